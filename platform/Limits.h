@@ -8,6 +8,11 @@ namespace rastelle::limits {
 
 // --- objects and parser ------------------------------------------------------------
 
+// Arrays and dictionaries nested deeper than this end where the limit is reached (the
+// parser, serialisation and every walk over a tree of direct objects stop there): it keeps
+// recursion off the end of the stack; real files nest a few levels, rarely beyond 20.
+inline constexpr int kMaxObjectNesting = 256;
+
 
 // --- document loading and page tree ------------------------------------------------
 
