@@ -8,11 +8,26 @@ namespace rastelle::limits {
 
 // --- objects and parser ------------------------------------------------------------
 
+// Arrays and dictionaries nested deeper than this end where the limit is reached (the
+// parser, serialisation and every walk over a tree of direct objects stop there): it keeps
+// recursion off the end of the stack; real files nest a few levels, rarely beyond 20.
+inline constexpr int kMaxObjectNesting = 256;
+
 
 // --- document loading and page tree ------------------------------------------------
 
 
 // --- stream filters ----------------------------------------------------------------
+
+// One filter's decoded output stops here, keeping what was decoded: a Flate or LZW bomb
+// (ratios of 1000:1 and more) must not take the machine's memory. 1 GiB still holds a
+// 16-bit CMYK image of 11000 x 12000 pixels.
+inline constexpr std::size_t kMaxDecodedStreamBytes = std::size_t{1} << 30;
+
+// A predictor row wider than this comes from damaged parameters (a row of 1M pixels of
+// 16-bit CMYK is 8 MiB); such a predictor is not undone, so a tiny stream cannot ask for
+// a huge zero-padded row.
+inline constexpr std::size_t kMaxPredictorRowBytes = std::size_t{16} << 20;
 
 
 // --- security handler --------------------------------------------------------------
