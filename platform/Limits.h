@@ -16,6 +16,16 @@ inline constexpr int kMaxObjectNesting = 256;
 
 // --- document loading and page tree ------------------------------------------------
 
+// Cross-reference sections followed through Prev; real files have a few dozen at most.
+inline constexpr int kMaxXRefSections = 4096;
+// Bytes skipped looking for an object header at its recorded offset.
+inline constexpr std::size_t kMaxObjectHeaderSkip = 512;
+// Indirect objects being parsed at once (a Length or object stream that leads back to
+// the object being parsed nests without end otherwise).
+inline constexpr int kMaxNestedObjectParses = 64;
+// Page-tree levels walked: far beyond any real tree, short enough to end a cycle.
+inline constexpr int kMaxPageTreeDepth = 256;
+
 
 // --- stream filters ----------------------------------------------------------------
 
