@@ -15,8 +15,6 @@ namespace rastelle {
 
 namespace {
 
-bool HasChangedAt(const TPDFObject& O, bool OwnFlag, int Depth);
-
 // Walks the tree of direct objects under O, depth-bounded so that a cycle built through
 // the editing API cannot run away.
 template <class Fn>
@@ -203,9 +201,9 @@ TPDFObject* TPDFIndRef::Obj() const { return Owner().LookupIndObj(FObjNum, FGenN
 TPDFObject* TPDFIndRef::Create(TPDFStructure& Owner) const { return Owner.NewIndirectRef(0, 0); }
 void TPDFIndRef::OutputAt(std::string& Out, int) const {
   char Buf[32];
-  auto [End, Ec] = std::to_chars(Buf, Buf + sizeof Buf, FObjNum);
+  char* End = std::to_chars(Buf, Buf + sizeof Buf, FObjNum).ptr;
   *End++ = ' ';
-  std::tie(End, Ec) = std::to_chars(End, Buf + sizeof Buf, FGenNum);
+  End = std::to_chars(End, Buf + sizeof Buf, FGenNum).ptr;
   Out.append(Buf, End);
   Out += " R";
 }

@@ -2,7 +2,9 @@
 // TPDFStructure: the arena that owns every PDF object of one document. Objects are created
 // only through its factories (or its parser, which uses them) and die with the arena, its
 // Clear, or RemoveObject. Pointers handed out are borrowed: no caller frees them.
+#include <algorithm>
 #include <array>
+#include <new>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -99,8 +101,19 @@ class TPDFStructure {
 
  private:
   friend class TPDFObjectParser;
+  static constexpr std::size_t kGrowStep = 1000;
+
+  // Objects live in the arena's pool; the registry keeps them in creation order. Room in
+  // the registry is made before construction so that a constructed object is always
+  // registered (and so destroyed by Clear).
   template <class T, class... Args>
-  T* Make(Args&&... A);
+  T* Make(Args&&... A) {
+    if (FObjects.size() == FObjects.capacity()) FObjects.reserve(std::max(kGrowStep, FObjects.capacity() * 2));
+    void* Mem = FPool.allocate(sizeof(T), alignof(T));
+    T* O = ::new (Mem) T(*this, std::forward<Args>(A)...);
+    FObjects.push_back(O);
+    return O;
+  }
   void Unregister(std::size_t Index);
 
   std::pmr::monotonic_buffer_resource FPool;

@@ -1,0 +1,118 @@
+#include "pdf/core/PDFStream.h"
+
+#include <vector>
+
+#include "pdf/core/PDFDictionary.h"
+#include "pdf/core/PDFStructure.h"
+#include "pdf/core/PDFTextString.h"
+#include "pdf/core/StreamFilters.h"
+
+namespace rastelle {
+
+namespace {
+
+// One reference resolved through Lookup when given, else through the arena.
+TPDFObject* Follow(TPDFObject* O, const TPDFIndObjLookup* Lookup) {
+  auto* R = PDFAs<TPDFIndRef>(O);
+  if (!R) return O;
+  if (Lookup) return *Lookup ? (*Lookup)(R->ObjNum(), R->GenNum()) : nullptr;
+  return R->Obj();
+}
+
+TFilterParams ReadParams(const TPDFDictionary& P) {
+  TFilterParams R;
+  R.Predictor = P.IntValue("Predictor", 1);
+  R.Colors = P.IntValue("Colors", 1);
+  R.BitsPerComponent = P.IntValue("BitsPerComponent", 8);
+  R.Columns = P.IntValue("Columns", 1);
+  R.EarlyChange = P.IntValue("EarlyChange", 1);
+  return R;
+}
+
+struct TFilterStep {
+  std::string_view Name;
+  const TPDFDictionary* Params = nullptr;
+};
+
+std::vector<TFilterStep> FilterChain(const TPDFDictionary& D, const TPDFIndObjLookup* Lookup) {
+  std::vector<TFilterStep> Steps;
+  TPDFObject* Filter = Follow(D.FindValueByKeyName("Filter"), Lookup);
+  if (const auto* N = PDFAs<TPDFName>(Filter)) {
+    Steps.push_back({N->Value()});
+  } else if (const auto* A = PDFAs<TPDFArray>(Filter)) {
+    for (TPDFObject* Item : A->ItemList())
+      if (const auto* N = PDFAs<TPDFName>(Follow(Item, Lookup))) Steps.push_back({N->Value()});
+  }
+  if (Steps.empty()) return Steps;
+  TPDFObject* Parms = D.FindValueByKeyName("DecodeParms");
+  if (!Parms) Parms = D.FindValueByKeyName("DP");
+  Parms = Follow(Parms, Lookup);
+  if (const auto* P = PDFAs<TPDFDictionary>(Parms)) {
+    Steps[0].Params = P;
+  } else if (const auto* A = PDFAs<TPDFArray>(Parms)) {
+    // An element that is a reference to a dictionary is followed too: writers do emit
+    // those, and ignoring them would leave a predictor undone.
+    for (std::size_t I = 0; I < Steps.size() && I < A->Count(); ++I)
+      Steps[I].Params = PDFAs<TPDFDictionary>(Follow(A->Items(static_cast<std::int64_t>(I)), Lookup));
+  }
+  return Steps;
+}
+
+std::string Decode(const TPDFStream& S, const TPDFIndObjLookup* Lookup) {
+  const std::vector<TFilterStep> Steps = FilterChain(*S.Dictionary(), Lookup);
+  if (Steps.empty()) return S.Stream();
+  std::string Data = S.Stream();
+  for (const TFilterStep& Step : Steps) {
+    const TFilterKind Kind = StreamFilterKindFromName(Step.Name);
+    if (IsImageFilter(Kind) || Kind == fkCrypt || Kind == fkUnknown) continue;
+    Data = DecodeFilter(Kind, Data, Step.Params ? ReadParams(*Step.Params) : TFilterParams{});
+  }
+  return Data;
+}
+
+}  // namespace
+
+void TPDFStream::SetDict(TPDFDictionary* Dict) {
+  if (!Dict || &Dict->Owner() != &Owner()) return;
+  FDictionary = Dict;
+  Changed();
+}
+
+void TPDFStream::SetStream(std::string Data) {
+  FStream = std::move(Data);
+  FDictionary->Add("Length", Owner().NewNumeric(static_cast<double>(FStream.size())));
+  Changed();
+}
+
+void TPDFStream::SetTo(std::string_view Data, bool Compress) {
+  FDictionary->DeleteEntryByKeyName("DecodeParms");
+  FDictionary->DeleteEntryByKeyName("DP");
+  if (Compress) {
+    FDictionary->Add("Filter", Owner().NewCommonName("FlateDecode"));
+    SetStream(FlateEncode(Data));
+  } else {
+    FDictionary->DeleteEntryByKeyName("Filter");
+    SetStream(std::string(Data));
+  }
+}
+
+std::string TPDFStream::GetDecodedStream() const { return Decode(*this, nullptr); }
+
+std::string TPDFStream::GetDecodedStreamWithLookup(const TPDFIndObjLookup& Lookup) const {
+  return Decode(*this, &Lookup);
+}
+
+std::u16string TPDFStream::GetDecodedTextStream() const { return DecodePDFTextString(GetDecodedStream()); }
+
+TPDFObject* TPDFStream::Create(TPDFStructure& Owner) const { return Owner.NewStreamWithDict(nullptr, {}); }
+
+void TPDFStream::ForEachChild(const std::function<void(TPDFObject*)>& Fn) const { Fn(FDictionary); }
+
+void TPDFStream::OutputAt(std::string& Out, int Depth) const {
+  FDictionary->OutputAt(Out, Depth + 1);
+  Out += "stream\n";
+  Out += FStream;
+  Out += "\nendstream";
+}
+
+}  // namespace rastelle
