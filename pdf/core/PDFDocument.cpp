@@ -5,6 +5,7 @@
 #include <ctime>
 #include <set>
 
+#include "pdf/core/PDFChars.h"
 #include "pdf/core/PDFPageTree.h"
 #include "pdf/core/RawAnalyser.h"
 #include "pdf/core/XRefReader.h"

@@ -128,7 +128,9 @@ class TPDFDocument {
 
  private:
   friend class TPDFIndObj;
+ public:
   TFPLLoadResult Open(std::string_view Password);
+ private:
   void Reset();
   bool ReadHeader();
   bool ReadCrossReference();

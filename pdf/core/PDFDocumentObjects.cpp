@@ -1,6 +1,7 @@
 // Parsing indirect objects on first use: in place at their offset, or from their object
 // stream; stream extents; decryption once per object.
 #include <charconv>
+#include <cmath>
 
 #include "pdf/core/PDFChars.h"
 #include "pdf/core/PDFDocument.h"

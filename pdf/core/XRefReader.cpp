@@ -1,6 +1,9 @@
 #include "pdf/core/XRefReader.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
+#include <vector>
 
 #include "pdf/core/PDFChars.h"
 #include "pdf/core/PDFStructure.h"
