@@ -196,10 +196,14 @@ int main() {
   Rgb.Colors = 3;
   Rgb.Columns = Width;
   Rgb.Predictor = 12;
-  const std::string PngZ = Deflate(PNGUpRows(Image, std::size_t(Width) * 3));
+  const std::string PngRows = PNGUpRows(Image, std::size_t(Width) * 3);
+  const std::string PngZ = Deflate(PngRows);
   Report("Flate RGB image, PNG Up", PngZ.size(), Image, [&] { return DecodeFilter(fkFlate, PngZ, Rgb); });
+  Report("PNG Up predictor alone", PngRows.size(), Image, [&] { return UndoPredictor(PngRows, Rgb); });
   Rgb.Predictor = 2;
-  const std::string TiffZ = Deflate(TIFFRows(Image, std::size_t(Width) * 3));
+  const std::string TiffRows = TIFFRows(Image, std::size_t(Width) * 3);
+  Report("TIFF predictor alone", TiffRows.size(), Image, [&] { return UndoPredictor(TiffRows, Rgb); });
+  const std::string TiffZ = Deflate(TiffRows);
   Report("Flate RGB image, TIFF", TiffZ.size(), Image, [&] { return DecodeFilter(fkFlate, TiffZ, Rgb); });
 
   const std::string Text16 = Text.substr(0, 16u << 20);

@@ -49,7 +49,8 @@ class TPDFLZWDecompressor {
         Previous = Code;
       } else {
         // The code being defined right now: the previous sequence plus its own first byte.
-        // Damaged data may name a code further on; it is read the same way.
+        // Damaged data may name a code further on; it is read the same way. (A full table
+        // defines every 12-bit code, so this branch always has a free slot.)
         const unsigned Slot = FNextCode;
         Define(Previous, FFirst[Previous]);
         Emit(Slot);
