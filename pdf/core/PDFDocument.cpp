@@ -117,7 +117,13 @@ TFPLLoadResult TPDFDocument::Open(std::string_view Password) {
   if (!ReadHeader()) return lrError;
   if (!ReadCrossReference()) return lrError;
   if (const TFPLLoadResult pw = CheckPassword(Password); pw != lrOkay) return pw;
-  if (!FindPagesRoot()) {
+  // A table that reads but leads nowhere (offsets shifted by an edit, say) gets the
+  // repair scan as well, before the document is given up.
+  if (!FindPagesRoot() && !FRepaired) {
+    RepairScan();
+    if (const TFPLLoadResult pw = CheckPassword(Password); pw != lrOkay) return pw;
+  }
+  if (!FPagesDict && !FindPagesRoot()) {
     FNoPagesDict = true;
     return lrError;
   }
@@ -215,8 +221,14 @@ void TPDFDocument::RepairScan() {
     XRefTable.push_back(e);
     FMaxObjNum = std::max(FMaxObjNum, h.ObjNum);
   }
+  // The last trailer of the file, completed from the newest trailer the cross-reference
+  // data still gave: a broken update section often carries no Root of its own.
+  TPDFDictionary* read = FTrailer;
   FTrailer = FStructure.NewDictionary();
   if (auto* t = PDFAs<TPDFDictionary>(FStructure.Decode(scan.TrailerText()))) FTrailer = t;
+  if (read && read != FTrailer && !FTrailer->FindValueByKeyName("Root"))
+    for (const char* key : {"Root", "Info", "ID", "Encrypt"})
+      if (TPDFObject* v = read->FindValueByKeyName(key); v && !FTrailer->FindValueByKeyName(key)) FTrailer->Add(key, v);
   FRepaired = true;
   FObjectStreams.clear();
   BuildObjectTable({});
