@@ -51,9 +51,12 @@ void SerializeBMP(const TPDFBitmap& Bitmap, std::string& Out) {
   PutLE32(File, 0);
   PutLE32(File, 0);
   // The page bitmap already has BMP's row layout (BGR, padded to 4); only the order flips.
+  // Padding is written as zeros whatever the bitmap holds there.
+  const std::size_t PixelBytes = static_cast<std::size_t>(Width) * 3;
   for (std::uint64_t y = Height; y-- > 0;) {
     const auto* Row = reinterpret_cast<const char*>(Bitmap.Row(static_cast<int>(y)));
-    File.append(Row, Stride);
+    File.append(Row, PixelBytes);
+    File.append(Stride - PixelBytes, '\0');
   }
 }
 
