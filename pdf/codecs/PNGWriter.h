@@ -14,6 +14,7 @@ class TPNGWriter {
  public:
   // Borrows Bitmap: it must outlive the writer and stay unchanged until the last save.
   explicit TPNGWriter(const TPDFBitmap& Bitmap) : FBitmap(Bitmap) {}
+  explicit TPNGWriter(const TPDFBitmap&& Bitmap) = delete;
 
   // The integer resolution in dots per inch for the pHYs chunk; 0 or less means 96.
   void SetDPI(int R) noexcept { FDPI = R; }
