@@ -4,6 +4,17 @@
 
 namespace rastelle {
 
+namespace {
+
+void AddToLeaf(TOctreeNode& Leaf, std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue) {
+  ++Leaf.PixelCount;
+  Leaf.RedSum += Red;
+  Leaf.GreenSum += Green;
+  Leaf.BlueSum += Blue;
+}
+
+}  // namespace
+
 TColorQuantizer::TColorQuantizer(int MaxColors, int ColorBits)
     : FMaxColors(std::clamp(MaxColors, 1, 256)), FColorBits(std::clamp(ColorBits, 1, 8)) {}
 
@@ -32,11 +43,7 @@ std::int32_t TColorQuantizer::AddColor(std::uint8_t Red, std::uint8_t Green, std
   std::int32_t Node = FTree;
   for (int Level = 0;; ++Level) {
     if (FNodes[Node].IsLeaf) {
-      TOctreeNode& Leaf = FNodes[Node];
-      ++Leaf.PixelCount;
-      Leaf.RedSum += Red;
-      Leaf.GreenSum += Green;
-      Leaf.BlueSum += Blue;
+      AddToLeaf(FNodes[Node], Red, Green, Blue);
       return Node;
     }
     const int Shift = 7 - Level;
@@ -84,11 +91,7 @@ void TColorQuantizer::ProcessImage(const TPDFBitmap& Bitmap) {
     for (int x = 0; x < Bitmap.Width(); ++x, P += 3) {
       const std::uint32_t Color = P[0] | (P[1] << 8) | (P[2] << 16);
       if (LastLeaf >= 0 && Color == LastColor) {
-        TOctreeNode& Leaf = FNodes[LastLeaf];
-        ++Leaf.PixelCount;
-        Leaf.RedSum += P[2];
-        Leaf.GreenSum += P[1];
-        Leaf.BlueSum += P[0];
+        AddToLeaf(FNodes[LastLeaf], P[2], P[1], P[0]);
         continue;
       }
       LastLeaf = AddColor(P[2], P[1], P[0]);

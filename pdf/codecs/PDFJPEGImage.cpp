@@ -3,11 +3,12 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "pdf/core/PDFError.h"
 #include "platform/Files.h"
@@ -32,9 +33,49 @@ extern "C" void JPEGErrorExit(j_common_ptr Info) {
 
 extern "C" void JPEGSilence(j_common_ptr) {}
 
+// Collects the compressed bytes straight into the caller's string, a chunk at a time.
+struct TJPEGDestination {
+  jpeg_destination_mgr Public;
+  std::string* Out;
+  bool OutOfMemory;
+  JOCTET Chunk[64 * 1024];
+};
+
+// Appending may throw, and no exception may cross the library: report it as the
+// library's own out-of-memory error instead.
+void AppendChunk(j_compress_ptr Info, std::size_t Length) {
+  auto* Dest = reinterpret_cast<TJPEGDestination*>(Info->dest);
+  try {
+    Dest->Out->append(reinterpret_cast<const char*>(Dest->Chunk), Length);
+  } catch (const std::bad_alloc&) {
+    Dest->OutOfMemory = true;
+  }
+  if (Dest->OutOfMemory) {
+    Info->err->msg_code = JERR_OUT_OF_MEMORY;
+    Info->err->error_exit(reinterpret_cast<j_common_ptr>(Info));
+  }
+}
+
+extern "C" void JPEGInitDestination(j_compress_ptr Info) {
+  auto* Dest = reinterpret_cast<TJPEGDestination*>(Info->dest);
+  Dest->Public.next_output_byte = Dest->Chunk;
+  Dest->Public.free_in_buffer = sizeof Dest->Chunk;
+}
+
+extern "C" boolean JPEGEmptyDestination(j_compress_ptr Info) {
+  AppendChunk(Info, sizeof TJPEGDestination::Chunk);
+  JPEGInitDestination(Info);
+  return TRUE;
+}
+
+extern "C" void JPEGTermDestination(j_compress_ptr Info) {
+  AppendChunk(Info, sizeof TJPEGDestination::Chunk - Info->dest->free_in_buffer);
+}
+
 // Only trivially destructible objects live in this frame: the library leaves by longjmp.
+// False with Message set when the library fails; Dest.OutOfMemory tells memory apart.
 bool CompressRows(JSAMPROW* Rows, int Width, int Height, int Quality, std::uint16_t Density,
-                  unsigned char** Buffer, unsigned long* Size, char* Message) {
+                  TJPEGDestination& Dest, char* Message) {
   jpeg_compress_struct Info;
   TJPEGErrorManager Err;
   Info.err = jpeg_std_error(&Err.Public);
@@ -47,7 +88,10 @@ bool CompressRows(JSAMPROW* Rows, int Width, int Height, int Quality, std::uint1
     return false;
   }
   jpeg_create_compress(&Info);
-  jpeg_mem_dest(&Info, Buffer, Size);
+  Dest.Public.init_destination = JPEGInitDestination;
+  Dest.Public.empty_output_buffer = JPEGEmptyDestination;
+  Dest.Public.term_destination = JPEGTermDestination;
+  Info.dest = &Dest.Public;
   Info.image_width = static_cast<JDIMENSION>(Width);
   Info.image_height = static_cast<JDIMENSION>(Height);
   Info.input_components = 3;
@@ -91,15 +135,16 @@ void TPDFJPEGImage::Compress() {
   std::vector<JSAMPROW> Rows(static_cast<std::size_t>(FBitmap.Height()));
   for (int y = 0; y < FBitmap.Height(); ++y) Rows[y] = FBitmap.Row(y);
 
-  unsigned char* Buffer = nullptr;
-  unsigned long Size = 0;
+  std::string Compressed;
+  auto Dest = std::make_unique<TJPEGDestination>();
+  Dest->Out = &Compressed;
+  Dest->OutOfMemory = false;
   char Message[JMSG_LENGTH_MAX] = {};
-  const bool Ok = CompressRows(Rows.data(), FBitmap.Width(), FBitmap.Height(), FQuality, FDensity, &Buffer, &Size,
-                               Message);
-  // The memory destination's buffer is malloc'ed by the library and ours to free.
-  std::unique_ptr<unsigned char, decltype(&std::free)> Owned(Buffer, &std::free);
-  if (!Ok) throw EPDFError(ekIO, std::string("JPEG compression failed: ") + Message);
-  FCompressed.assign(reinterpret_cast<const char*>(Buffer), Size);
+  if (!CompressRows(Rows.data(), FBitmap.Width(), FBitmap.Height(), FQuality, FDensity, *Dest, Message)) {
+    if (Dest->OutOfMemory) throw std::bad_alloc();
+    throw EPDFError(ekIO, std::string("JPEG compression failed: ") + Message);
+  }
+  FCompressed = std::move(Compressed);
 }
 
 void TPDFJPEGImage::SaveToStream(std::string& Out) {

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <limits>
 
 #include "pdf/codecs/WriterResolution.h"
 #include "pdf/core/PDFError.h"

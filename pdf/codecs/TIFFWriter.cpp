@@ -2,6 +2,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -90,8 +91,7 @@ bool WriteRows(TTIFFHandle T, const TPDFBitmap& Bitmap, std::size_t RowBytes, TF
     Fill(Bitmap.Row(y), Row.data());
     if (TIFFWriteScanline(T.get(), Row.data(), static_cast<std::uint32_t>(y), 0) < 0) return false;
   }
-  if (!TIFFWriteDirectory(T.get())) return false;
-  return true;
+  return TIFFWriteDirectory(T.get()) != 0;
 }
 
 bool Finish(bool Ok, std::string& Out) {
