@@ -1,0 +1,133 @@
+#include "pdf/codecs/PNGWriter.h"
+
+#include <zlib.h>
+
+
+#include "pdf/codecs/WriterResolution.h"
+#include "pdf/core/PDFError.h"
+#include "platform/Files.h"
+
+namespace rastelle {
+
+namespace {
+
+constexpr char kSignature[] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
+
+void PutBE32(std::string& Out, std::uint32_t V) {
+  for (int Shift = 24; Shift >= 0; Shift -= 8) Out.push_back(static_cast<char>((V >> Shift) & 0xFF));
+}
+
+void PutChunk(std::string& Out, const char (&Type)[5], std::string_view Data) {
+  if (Data.size() > kMaxChunkLength) throw EPDFError(ekLimit, "PNG chunk too large");
+  PutBE32(Out, static_cast<std::uint32_t>(Data.size()));
+  const std::size_t TypeAt = Out.size();
+  Out.append(Type, 4);
+  Out.append(Data);
+  uLong CRC = crc32(0L, Z_NULL, 0);
+  // crc32 takes a 32-bit length; Data is below 2^31 and the type adds 4.
+  CRC = crc32(CRC, reinterpret_cast<const Bytef*>(Out.data() + TypeAt), static_cast<uInt>(4 + Data.size()));
+  PutBE32(Out, static_cast<std::uint32_t>(CRC));
+}
+
+// One-shot zlib stream at the default level, as compress2 makes it; empty on failure.
+std::string Deflate(std::string_view Data) {
+  uLongf Bound = compressBound(static_cast<uLong>(Data.size()));
+  std::string Packed(Bound, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(Packed.data()), &Bound, reinterpret_cast<const Bytef*>(Data.data()),
+                static_cast<uLong>(Data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    return {};
+  Packed.resize(Bound);
+  return Packed;
+}
+
+// Index into a mask dimension of MaskSize for image coordinate At of ImageSize.
+int MaskIndex(int At, int ImageSize, int MaskSize) {
+  if (ImageSize <= 1 || MaskSize <= 1) return 0;
+  return static_cast<int>(static_cast<std::int64_t>(MaskSize - 1) * At / (ImageSize - 1));
+}
+
+}  // namespace
+
+void TPNGWriter::SetAlphaChannel(const TPDFBitmap& Mask, bool Reverse) {
+  FAlpha.clear();
+  FAlphaWidth = FAlphaHeight = 0;
+  if (Mask.Empty()) return;
+  FAlpha.reserve(static_cast<std::size_t>(Mask.Width()) * static_cast<std::size_t>(Mask.Height()));
+  for (int y = 0; y < Mask.Height(); ++y) {
+    const std::uint8_t* P = Mask.Row(y);
+    for (int x = 0; x < Mask.Width(); ++x, P += 3) FAlpha.push_back(Reverse ? 255 - P[0] : P[0]);
+  }
+  FAlphaWidth = Mask.Width();
+  FAlphaHeight = Mask.Height();
+}
+
+void TPNGWriter::AddColorProfile(std::string_view Profile) { FColorProfile = Deflate(Profile); }
+
+std::string TPNGWriter::FilteredImageData() const {
+  const bool HasAlpha = !FAlpha.empty();
+  const std::size_t Width = static_cast<std::size_t>(FBitmap.Width());
+  const std::size_t Channels = HasAlpha ? 4 : 3;
+  const std::size_t RowBytes = 1 + Width * Channels;  // the bitmap exists, so this fits
+  std::string Data(RowBytes * static_cast<std::size_t>(FBitmap.Height()), '\0');
+  char* Out = Data.data();
+  for (int y = 0; y < FBitmap.Height(); ++y) {
+    const std::uint8_t* P = FBitmap.Row(y);
+    *Out++ = 0;  // filter None
+    const std::uint8_t* AlphaRow =
+        HasAlpha ? FAlpha.data() + static_cast<std::size_t>(MaskIndex(y, FBitmap.Height(), FAlphaHeight)) * FAlphaWidth
+                 : nullptr;
+    for (std::size_t x = 0; x < Width; ++x, P += 3) {
+      *Out++ = static_cast<char>(P[2]);
+      *Out++ = static_cast<char>(P[1]);
+      *Out++ = static_cast<char>(P[0]);
+      if (HasAlpha)
+        *Out++ = static_cast<char>(AlphaRow[MaskIndex(static_cast<int>(x), FBitmap.Width(), FAlphaWidth)]);
+    }
+  }
+  return Data;
+}
+
+void TPNGWriter::SaveToStream(std::string& Out) const {
+  if (FBitmap.Empty()) throw EPDFError(ekFormat, "PNG cannot hold an empty image");
+  const bool HasAlpha = !FAlpha.empty();
+
+  Out.append(kSignature, sizeof kSignature);
+
+  std::string IHDR;
+  PutBE32(IHDR, static_cast<std::uint32_t>(FBitmap.Width()));
+  PutBE32(IHDR, static_cast<std::uint32_t>(FBitmap.Height()));
+  IHDR += {8, static_cast<char>(HasAlpha ? 6 : 2), 0, 0, 0};
+  PutChunk(Out, "IHDR", IHDR);
+
+  std::string PHYs;
+  const std::uint32_t PPM = PNGPixelsPerMetre(FDPI);
+  PutBE32(PHYs, PPM);
+  PutBE32(PHYs, PPM);
+  PHYs.push_back(1);
+  PutChunk(Out, "pHYs", PHYs);
+
+  if (FHasTransparencyColor && !HasAlpha) {
+    const std::uint32_t C = FTransparencyColor;
+    PutChunk(Out, "tRNS", std::string{0, static_cast<char>(C & 0xFF), 0, static_cast<char>((C >> 8) & 0xFF), 0,
+                                      static_cast<char>((C >> 16) & 0xFF)});
+  }
+
+  if (!FColorProfile.empty()) {
+    std::string ICCP = "FPLProfile";
+    ICCP += {0, 0};  // name terminator, compression method 0
+    ICCP += FColorProfile;
+    PutChunk(Out, "iCCP", ICCP);
+  }
+
+  PutChunk(Out, "IDAT", Deflate(FilteredImageData()));
+  PutChunk(Out, "IEND", {});
+}
+
+bool TPNGWriter::SaveToFile(const std::string& Path) const {
+  std::string Data;
+  SaveToStream(Data);
+  return WriteFileAtomically(Path, Data);
+}
+
+}  // namespace rastelle

@@ -1,0 +1,65 @@
+#include "pdf/codecs/RasterWriters.h"
+
+#include "pdf/codecs/BMPWriter.h"
+#include "pdf/codecs/PDFGIFWriter.h"
+#include "pdf/codecs/PDFJPEGImage.h"
+#include "pdf/codecs/PNGWriter.h"
+#include "pdf/codecs/TIFFWriter.h"
+#include "pdf/codecs/WriterResolution.h"
+#include "pdf/core/PDFError.h"
+
+namespace rastelle {
+
+namespace {
+
+bool WriteEncoded(int Option, const TPDFBitmap& Bitmap, double DPI, int JPEGQuality, std::string& Out) {
+  switch (Option) {
+    case roJPEG: {
+      TPDFJPEGImage JPEG;
+      JPEG.Assign(Bitmap);
+      JPEG.SetQuality(JPEGQuality);
+      JPEG.SetDensity(JPEGDensity(DPI));
+      JPEG.SaveToStream(Out);
+      return true;
+    }
+    case roPNG: {
+      TPNGWriter PNG(Bitmap);
+      PNG.SetDPI(RoundHalfEven(DPI));
+      PNG.SaveToStream(Out);
+      return true;
+    }
+    case roGIF: {
+      TPDFGIFWriter GIF;
+      GIF.Assign(Bitmap);
+      GIF.SaveToStream(Out);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool WriteRasterImage(int Option, const TPDFBitmap& Bitmap, double DPI, int JPEGQuality, int MonoThreshold,
+                      std::string& Out) {
+  Out.clear();
+  switch (Option) {
+    case roBMP:
+      WriteBMP(Bitmap, DPI, Out);
+      return !Out.empty();
+    case roTIFF:
+      return WriteTIFF(Bitmap, DPI, Out);
+    case roTIFFMono:
+      return WriteMonoTIFF(Bitmap, DPI, MonoThreshold, Out);
+    default:
+      try {
+        if (WriteEncoded(Option, Bitmap, DPI, JPEGQuality, Out)) return true;
+      } catch (const EPDFError&) {
+      }
+      Out.clear();
+      return false;
+  }
+}
+
+}  // namespace rastelle
