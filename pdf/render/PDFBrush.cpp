@@ -23,6 +23,12 @@ bool Finite(const TPDFXForm& M) {
 
 }  // namespace
 
+std::uint32_t ColorToARGB(std::uint32_t Color, double Alpha) {
+  const double A = std::isfinite(Alpha) ? std::clamp(Alpha, 0.0, 1.0) : 1.0;
+  const auto AA = static_cast<std::uint32_t>(std::nearbyint(A * 255.0));
+  return (AA << 24) | ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF);
+}
+
 void TPDFBrush::TRelease::operator()(_cairo_pattern* P) const noexcept { cairo_pattern_destroy(P); }
 
 TPDFBrush TPDFBrush::Solid(std::uint32_t ARGB) {

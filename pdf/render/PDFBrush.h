@@ -14,6 +14,10 @@ struct _cairo_pattern;
 
 namespace rastelle {
 
+// A canvas colour (0x00BBGGRR) with an opacity as the library's 0xAARRGGBB:
+// AA = Round(alpha × 255), halves to even; red and blue change places.
+std::uint32_t ColorToARGB(std::uint32_t Color, double Alpha);
+
 class TPDFBrush {
  public:
   TPDFBrush() = default;

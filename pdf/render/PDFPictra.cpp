@@ -31,13 +31,11 @@ enum { smHighQuality = 2, smNone = 3, smAntiAlias = 4 };
 enum { imHighQuality = 2, imBilinear = 3, imBicubic = 4, imNearestNeighbor = 5, imHighQualityBilinear = 6 };
 enum { poHighQuality = 2, poNone = 3, poHalf = 4 };
 
-double ByteToUnit(std::uint32_t Color, int Shift) { return ((Color >> Shift) & 0xFF) / 255.0; }
-
-// Opacity as the library stores it: Round(alpha × 255) / 255, halves to even.
-double QuantizedAlpha(double Alpha) { return std::nearbyint(std::clamp(Alpha, 0.0, 1.0) * 255.0) / 255.0; }
-
+// The opacity is kept in eight bits, as the library colour has it.
 void SetSourceColor(cairo_t* Cr, std::uint32_t Color, double Alpha) {
-  cairo_set_source_rgba(Cr, ByteToUnit(Color, 0), ByteToUnit(Color, 8), ByteToUnit(Color, 16), QuantizedAlpha(Alpha));
+  const std::uint32_t ARGB = ColorToARGB(Color, Alpha);
+  auto Unit = [ARGB](int Shift) { return ((ARGB >> Shift) & 0xFF) / 255.0; };
+  cairo_set_source_rgba(Cr, Unit(16), Unit(8), Unit(0), Unit(24));
 }
 
 float ToSingle(double V) {

@@ -25,6 +25,14 @@ TEST(GDIPlusSettings, Defaults) {
   EXPECT_EQ(S.ProgressWindow, 0);
 }
 
+TEST(Brush, ColourToLibraryColour) {
+  struct Case { std::uint32_t Color; double Alpha; std::uint32_t ARGB; };
+  for (Case C : {Case{0x00332211, 1.0, 0xFF112233}, Case{0x0000FF, 0.5, 0x80FF0000},  // 127.5 → 128
+                 Case{0xFF0000, 0.0, 0x000000FF}, Case{0x123456, 2.0, 0xFF563412}}) {
+    EXPECT_EQ(ColorToARGB(C.Color, C.Alpha), C.ARGB) << std::hex << C.Color;
+  }
+}
+
 TEST(Pictra, ConstructionState) {
   const TPDFPictra C;
   EXPECT_EQ(C.Model(), pmUnknown);
