@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Bitmap.h"
+#include "platform/Limits.h"
 
 namespace rastelle {
 
@@ -12,7 +13,10 @@ namespace {
 // cairo keeps coordinates of its image surfaces in 16 bits.
 constexpr int kMaxCairoSide = 32767;
 
-bool SideFits(int W, int H) { return W > 0 && H > 0 && W <= kMaxCairoSide && H <= kMaxCairoSide; }
+bool SideFits(int W, int H) {
+  return W > 0 && H > 0 && W <= kMaxCairoSide && H <= kMaxCairoSide &&
+         std::uint64_t(W) * std::uint64_t(H) <= limits::kMaxBitmapPixels;
+}
 
 cairo_surface_t* NewSurface(cairo_format_t Format, int W, int H) {
   if (!SideFits(W, H)) return nullptr;
