@@ -28,7 +28,10 @@ constexpr double kClipCoordinateBound = 100000;
 
 // The graphics library's enumeration numbers for the drawing modes.
 enum { smHighQuality = 2, smNone = 3, smAntiAlias = 4 };
-enum { imHighQuality = 2, imBilinear = 3, imBicubic = 4, imNearestNeighbor = 5, imHighQualityBilinear = 6 };
+enum {
+  imHighQuality = 2, imBilinear = 3, imBicubic = 4, imNearestNeighbor = 5, imHighQualityBilinear = 6,
+  imHighQualityBicubic = 7
+};
 enum { poHighQuality = 2, poNone = 3, poHalf = 4 };
 
 // The opacity is kept in eight bits, as the library colour has it.
@@ -66,18 +69,24 @@ cairo_filter_t FilterFor(int InterpolationMode) {
     case imHighQuality:
     case imBicubic:
     case imHighQualityBilinear:
-    case 7: return CAIRO_FILTER_GOOD;
+    case imHighQualityBicubic: return CAIRO_FILTER_GOOD;
     default: return CAIRO_FILTER_BILINEAR;
   }
 }
 
-// Length of the path's polyline (Bézier control polygons included): an upper bound of
-// the stroked length, used to keep dash counts bounded.
+// Length of the path's polyline (Bézier control polygons and closing lines included):
+// an upper bound of the stroked length, used to keep dash counts bounded.
 double PolylineLength(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types) {
+  auto Distance = [](TPDFPointF A, TPDFPointF B) { return std::hypot(double{A.X} - B.X, double{A.Y} - B.Y); };
   double L = 0;
-  for (std::size_t i = 1; i < Points.size(); ++i)
-    if ((Types[i] & kPathPointTypeMask) != kPathPointStart)
-      L += std::hypot(double{Points[i].X} - Points[i - 1].X, double{Points[i].Y} - Points[i - 1].Y);
+  std::size_t Start = 0;
+  for (std::size_t i = 0; i < Points.size(); ++i) {
+    if ((Types[i] & kPathPointTypeMask) == kPathPointStart || i == 0)
+      Start = i;
+    else
+      L += Distance(Points[i - 1], Points[i]);
+    if (Types[i] & kPathPointCloseFlag) L += Distance(Points[i], Points[Start]);
+  }
   return L;
 }
 
@@ -300,8 +309,9 @@ void TPDFPictra::AddLineToPath(double X, double Y) {
 }
 
 void TPDFPictra::AddBezierToPath(double AX, double AY, double BX, double BY, double EX, double EY) {
-  const bool Usable = AcceptPoint(AX, AY) & AcceptPoint(BX, BY) & AcceptPoint(EX, EY);
-  if (Usable && StartSegment()) {
+  // Every point is checked, so that each far one marks the path.
+  const bool A = AcceptPoint(AX, AY), B = AcceptPoint(BX, BY), E = AcceptPoint(EX, EY);
+  if (A && B && E && StartSegment()) {
     AddPoint(AX, AY, kPathPointBezier);
     AddPoint(BX, BY, kPathPointBezier);
     AddPoint(EX, EY, kPathPointBezier);
