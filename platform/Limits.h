@@ -55,6 +55,17 @@ inline constexpr int kMaxCalculatorNesting = 100;
 // being allocated: 400 megapixels is A0 at 600 dpi with room to spare.
 inline constexpr std::uint64_t kMaxBitmapPixels = 400ull * 1000 * 1000;
 
+// Canvas coordinates are clamped to this many device pixels: cairo holds coordinates
+// as 24.8 fixed point (about ±8.3 million) and wraps silently beyond.
+inline constexpr double kMaxDeviceCoordinate = 4.0e6;
+
+// A wider pen covers any page already; wider ones only push outlines out of range.
+inline constexpr double kMaxStrokeWidth = 1.0e5;
+
+// A dash pattern that would cut one stroke into more pieces than this is drawn solid:
+// cairo walks every dash, and a hair-fine pattern on a long path would take minutes.
+inline constexpr double kMaxDashesPerStroke = 1.0e6;
+
 // --- fonts -------------------------------------------------------------------------
 
 

@@ -1,0 +1,115 @@
+#include "pdf/render/CairoSurface.h"
+
+#include <bit>
+#include <cstring>
+
+#include "platform/Bitmap.h"
+#include "platform/Limits.h"
+
+namespace rastelle {
+
+namespace {
+
+// cairo keeps coordinates of its image surfaces in 16 bits.
+constexpr int kMaxCairoSide = 32767;
+
+bool SideFits(int W, int H) {
+  return W > 0 && H > 0 && W <= kMaxCairoSide && H <= kMaxCairoSide &&
+         std::uint64_t(W) * std::uint64_t(H) <= limits::kMaxBitmapPixels;
+}
+
+cairo_surface_t* NewSurface(cairo_format_t Format, int W, int H) {
+  if (!SideFits(W, H)) return nullptr;
+  cairo_surface_t* S = cairo_image_surface_create(Format, W, H);
+  if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(S);
+    return nullptr;
+  }
+  return S;
+}
+
+inline void Store32(std::uint8_t* P, std::uint32_t V) { std::memcpy(P, &V, 4); }
+
+// One row of xRGB words (memory order B, G, R, x on little-endian machines) to packed
+// B, G, R bytes: four pixels become three 32-bit stores.
+void PackRow(const std::uint32_t* Src, std::uint8_t* Dst, int Width) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= Width; x += 4, Src += 4, Dst += 12) {
+      const std::uint32_t P0 = Src[0], P1 = Src[1], P2 = Src[2], P3 = Src[3];
+      Store32(Dst, (P0 & 0xFFFFFFu) | (P1 << 24));
+      Store32(Dst + 4, ((P1 >> 8) & 0xFFFFu) | (P2 << 16));
+      Store32(Dst + 8, ((P2 >> 16) & 0xFFu) | (P3 << 8));
+    }
+  }
+  for (; x < Width; ++x, ++Src, Dst += 3) {
+    const std::uint32_t P = *Src;
+    Dst[0] = static_cast<std::uint8_t>(P);
+    Dst[1] = static_cast<std::uint8_t>(P >> 8);
+    Dst[2] = static_cast<std::uint8_t>(P >> 16);
+  }
+}
+
+inline std::uint32_t Premultiply(std::uint32_t B, std::uint32_t G, std::uint32_t R, std::uint32_t A) {
+  auto M = [A](std::uint32_t C) { return (C * A + 127) / 255; };
+  return (A << 24) | (M(R) << 16) | (M(G) << 8) | M(B);
+}
+
+inline bool InKey(std::uint32_t B, std::uint32_t G, std::uint32_t R, const TPDFColorKeyRange& K) {
+  auto Within = [](std::uint32_t C, std::uint32_t Lo, std::uint32_t Hi) { return C >= Lo && C <= Hi; };
+  return Within(R, K.Low & 0xFF, K.High & 0xFF) && Within(G, (K.Low >> 8) & 0xFF, (K.High >> 8) & 0xFF) &&
+         Within(B, (K.Low >> 16) & 0xFF, (K.High >> 16) & 0xFF);
+}
+
+}  // namespace
+
+cairo_surface_t* CreateSurfaceFromBitmap(const TPDFBitmap& Bitmap) {
+  cairo_surface_t* S = NewSurface(CAIRO_FORMAT_RGB24, Bitmap.Width(), Bitmap.Height());
+  if (!S) return nullptr;
+  std::uint8_t* Data = cairo_image_surface_get_data(S);
+  const int Stride = cairo_image_surface_get_stride(S);
+  for (int y = 0; y < Bitmap.Height(); ++y) {
+    const std::uint8_t* Src = Bitmap.Row(y);
+    auto* Dst = reinterpret_cast<std::uint32_t*>(Data + static_cast<std::size_t>(y) * Stride);
+    for (int x = 0; x < Bitmap.Width(); ++x, Src += 3)
+      Dst[x] = 0xFF000000u | (std::uint32_t{Src[2]} << 16) | (std::uint32_t{Src[1]} << 8) | Src[0];
+  }
+  cairo_surface_mark_dirty(S);
+  return S;
+}
+
+void CopySurfaceToBitmap(cairo_surface_t* Surface, TPDFBitmap& Bitmap) noexcept {
+  if (!Surface || cairo_image_surface_get_width(Surface) != Bitmap.Width() ||
+      cairo_image_surface_get_height(Surface) != Bitmap.Height())
+    return;
+  cairo_surface_flush(Surface);
+  const std::uint8_t* Data = cairo_image_surface_get_data(Surface);
+  const int Stride = cairo_image_surface_get_stride(Surface);
+  for (int y = 0; y < Bitmap.Height(); ++y)
+    PackRow(reinterpret_cast<const std::uint32_t*>(Data + static_cast<std::size_t>(y) * Stride), Bitmap.Row(y),
+            Bitmap.Width());
+}
+
+cairo_surface_t* CreateSurfaceFromImage(const TPDFCanvasImage& Image) {
+  if (!Image.Valid()) return nullptr;
+  const bool Alpha = Image.Format == ipfBGRA32 || Image.ColorKey.has_value();
+  cairo_surface_t* S = NewSurface(Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, Image.Width, Image.Height);
+  if (!S) return nullptr;
+  std::uint8_t* Data = cairo_image_surface_get_data(S);
+  const int Stride = cairo_image_surface_get_stride(S);
+  const int Bpp = Image.BytesPerPixel();
+  for (int y = 0; y < Image.Height; ++y) {
+    const std::uint8_t* Src = Image.Pixels.data() + static_cast<std::size_t>(y) * Image.Stride;
+    auto* Dst = reinterpret_cast<std::uint32_t*>(Data + static_cast<std::size_t>(y) * Stride);
+    for (int x = 0; x < Image.Width; ++x, Src += Bpp) {
+      const std::uint32_t B = Src[0], G = Src[1], R = Src[2];
+      std::uint32_t A = Bpp == 4 ? Src[3] : 255;
+      if (Image.ColorKey && InKey(B, G, R, *Image.ColorKey)) A = 0;
+      Dst[x] = Premultiply(B, G, R, A);
+    }
+  }
+  cairo_surface_mark_dirty(S);
+  return S;
+}
+
+}  // namespace rastelle

@@ -1,0 +1,22 @@
+#pragma once
+// Moving pixels between the engine's pictures and cairo image surfaces.
+#include <cairo.h>
+
+#include "pdf/render/PDFCanvasImage.h"
+
+namespace rastelle {
+
+class TPDFBitmap;
+
+// A new RGB24 surface of the bitmap's size holding its pixels, or nullptr when cairo
+// cannot make a surface that large.
+cairo_surface_t* CreateSurfaceFromBitmap(const TPDFBitmap& Bitmap);
+
+// Copies an RGB24 surface of the bitmap's size into the bitmap (24-bit BGR rows).
+void CopySurfaceToBitmap(cairo_surface_t* Surface, TPDFBitmap& Bitmap) noexcept;
+
+// A new surface holding the picture, premultiplied, colour key applied; nullptr when
+// the picture is invalid or too large for cairo.
+cairo_surface_t* CreateSurfaceFromImage(const TPDFCanvasImage& Image);
+
+}  // namespace rastelle

@@ -1,0 +1,21 @@
+#pragma once
+// What the canvas asks of a pattern or shading that replaces a fill colour. The pattern
+// classes implement it; the canvas only borrows them for as long as they are set.
+#include "pdf/render/PDFBrush.h"
+
+namespace rastelle {
+
+class TPDFPictra;
+
+class TPDFCanvasPattern {
+ public:
+  virtual ~TPDFCanvasPattern() = default;
+  // False while the pattern's type is unknown: the canvas then fills with its solid
+  // colour and fill alpha, as if no pattern were set.
+  virtual bool IsKnownType() const = 0;
+  // A brush for one fill, made from the canvas's current matrix (GetCurrentXForm) and
+  // page height as the pattern needs. An empty brush paints nothing.
+  virtual TPDFBrush CreateBrush(const TPDFPictra& Canvas) const = 0;
+};
+
+}  // namespace rastelle

@@ -1,0 +1,625 @@
+#include "pdf/render/PDFPictra.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/render/CairoSurface.h"
+#include "platform/Bitmap.h"
+#include "platform/Limits.h"
+
+namespace rastelle {
+
+// One path of the clip, intersected with everything its parent chain clips to.
+struct TPDFPictra::TClipNode {
+  std::vector<TPDFPointF> Points;
+  std::vector<std::uint8_t> Types;
+  TPDFFillMode Rule = pfWinding;
+  bool Aliased = false;
+  TClipChain Parent;
+};
+
+namespace {
+
+// A path whose points go beyond this many device pixels still paints, but it is not
+// taken as a clip when it is ended without painting.
+constexpr double kClipCoordinateBound = 100000;
+
+// The graphics library's enumeration numbers for the drawing modes.
+enum { smHighQuality = 2, smNone = 3, smAntiAlias = 4 };
+enum {
+  imHighQuality = 2, imBilinear = 3, imBicubic = 4, imNearestNeighbor = 5, imHighQualityBilinear = 6,
+  imHighQualityBicubic = 7
+};
+enum { poHighQuality = 2, poNone = 3, poHalf = 4 };
+
+// The opacity is kept in eight bits, as the library colour has it.
+void SetSourceColor(cairo_t* Cr, std::uint32_t Color, double Alpha) {
+  const std::uint32_t ARGB = ColorToARGB(Color, Alpha);
+  auto Unit = [ARGB](int Shift) { return ((ARGB >> Shift) & 0xFF) / 255.0; };
+  cairo_set_source_rgba(Cr, Unit(16), Unit(8), Unit(0), Unit(24));
+}
+
+float ToSingle(double V) {
+  return static_cast<float>(std::clamp(V, -limits::kMaxDeviceCoordinate, limits::kMaxDeviceCoordinate));
+}
+
+double Finite(double V, double Fallback) { return std::isfinite(V) ? V : Fallback; }
+
+cairo_line_cap_t CapFor(int Code) {
+  switch (Code) {
+    case 1: return CAIRO_LINE_CAP_ROUND;
+    case 2: return CAIRO_LINE_CAP_SQUARE;
+    default: return CAIRO_LINE_CAP_BUTT;
+  }
+}
+
+cairo_line_join_t JoinFor(int Code) {
+  switch (Code) {
+    case 1: return CAIRO_LINE_JOIN_ROUND;
+    case 2: return CAIRO_LINE_JOIN_BEVEL;
+    default: return CAIRO_LINE_JOIN_MITER;
+  }
+}
+
+cairo_filter_t FilterFor(int InterpolationMode) {
+  switch (InterpolationMode) {
+    case imNearestNeighbor: return CAIRO_FILTER_NEAREST;
+    case imHighQuality:
+    case imBicubic:
+    case imHighQualityBilinear:
+    case imHighQualityBicubic: return CAIRO_FILTER_GOOD;
+    default: return CAIRO_FILTER_BILINEAR;
+  }
+}
+
+// Length of the path's polyline (Bézier control polygons and closing lines included):
+// an upper bound of the stroked length, used to keep dash counts bounded.
+double PolylineLength(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types) {
+  auto Distance = [](TPDFPointF A, TPDFPointF B) { return std::hypot(double{A.X} - B.X, double{A.Y} - B.Y); };
+  double L = 0;
+  std::size_t Start = 0;
+  for (std::size_t i = 0; i < Points.size(); ++i) {
+    if ((Types[i] & kPathPointTypeMask) == kPathPointStart || i == 0)
+      Start = i;
+    else
+      L += Distance(Points[i - 1], Points[i]);
+    if (Types[i] & kPathPointCloseFlag) L += Distance(Points[i], Points[Start]);
+  }
+  return L;
+}
+
+}  // namespace
+
+TPDFPictra::TPDFPictra() { FClipRegions.reserve(100); }
+
+TPDFPictra::~TPDFPictra() {
+  Flush();
+  ReleaseSurface();
+}
+
+// --- set-up -------------------------------------------------------------------------
+
+bool TPDFPictra::AntiAliasingUsable() const {
+  // Anti-aliased fills with even-odd and nonzero rules and tight clip intersections
+  // need cairo 1.12 or later.
+  return cairo_version() >= CAIRO_VERSION_ENCODE(1, 12, 0);
+}
+
+void TPDFPictra::ReleaseSurface() noexcept {
+  if (FGraphics) cairo_destroy(FGraphics);
+  if (FSurface) cairo_surface_destroy(FSurface);
+  FGraphics = nullptr;
+  FSurface = nullptr;
+  FBitmap = nullptr;
+}
+
+void TPDFPictra::AttachSurface(TPDFBitmap& Bitmap) {
+  Flush();
+  ReleaseSurface();
+  FBitmap = &Bitmap;
+  FSurface = CreateSurfaceFromBitmap(Bitmap);
+  if (!FSurface) return;  // empty or too large: the canvas draws nothing
+  FGraphics = cairo_create(FSurface);
+  ApplyClipChain();
+}
+
+void TPDFPictra::UseGDIModel(TPDFBitmap& Bitmap) {
+  FModel = pmGDI;
+  AttachSurface(Bitmap);
+  SetGDIPlusTextMode();
+}
+
+void TPDFPictra::UseGDIPlusModel(TPDFBitmap& Bitmap, const TGDIPlusSettings& Settings) {
+  FSettings = Settings;
+  if (!AntiAliasingUsable()) {
+    UseGDIModel(Bitmap);
+    return;
+  }
+  FModel = pmGDIPlus;
+  AttachSurface(Bitmap);
+  SetGDIPlusTextMode();
+}
+
+void TPDFPictra::Flush() {
+  if (FSurface && FBitmap) CopySurfaceToBitmap(FSurface, *FBitmap);
+}
+
+void TPDFPictra::SetGDIPlusTextMode() {
+  if (FModel != pmGDIPlus) {
+    ApplyModes(smNone, imNearestNeighbor, poHalf);
+    return;
+  }
+  int S, I, P;
+  if (FSettings.IsPrinting) {
+    S = smHighQuality, I = imHighQuality, P = poHighQuality;
+  } else if (FSettings.Smoothing) {
+    S = smAntiAlias, I = imBicubic, P = poHalf;
+  } else {
+    S = smNone, I = imNearestNeighbor, P = poHalf;
+  }
+  if (!FSettings.IsPrinting) {
+    if (FSettings.SmoothingMode > 0) S = FSettings.SmoothingMode;
+    if (FSettings.InterpolationMode > 0) I = FSettings.InterpolationMode;
+    if (FSettings.PixelOffsetMode > 0) P = FSettings.PixelOffsetMode;
+  }
+  ApplyModes(S, I, P);
+}
+
+void TPDFPictra::SetGDIPlusImageMode() {
+  if (FModel != pmGDIPlus) {
+    ApplyModes(smNone, imNearestNeighbor, poHalf);
+    return;
+  }
+  if (FSettings.IsPrinting) return;  // printing keeps its modes for images
+  int S, I, P;
+  if (FSettings.SmoothImages) {
+    S = smHighQuality, I = imHighQualityBilinear, P = poHighQuality;
+  } else if (FSettings.Smoothing) {
+    S = smNone, I = imNearestNeighbor, P = poHalf;
+  } else {
+    S = smHighQuality, I = imBicubic, P = poHighQuality;
+  }
+  if (FSettings.SmoothingMode > 0) S = FSettings.SmoothingMode;
+  if (FSettings.InterpolationMode > 0) I = FSettings.InterpolationMode;
+  if (FSettings.PixelOffsetMode > 0) P = FSettings.PixelOffsetMode;
+  ApplyModes(S, I, P);
+}
+
+void TPDFPictra::ApplyModes(int Smoothing, int Interpolation, int PixelOffset) {
+  FSmoothingMode = Smoothing;
+  FInterpolationMode = Interpolation;
+  FPixelOffsetMode = PixelOffset;
+  if (!FGraphics) return;
+  const bool AA = FModel == pmGDIPlus && (Smoothing == smAntiAlias || Smoothing == smHighQuality);
+  cairo_set_antialias(FGraphics, AA ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  // cairo samples pixel centres at half-integer coordinates, which is the "half" offset
+  // mode; the other modes put centres on integers, half a pixel further on.
+  const double Offset = (PixelOffset == poHalf || PixelOffset == poHighQuality) ? 0.0 : 0.5;
+  cairo_identity_matrix(FGraphics);
+  cairo_translate(FGraphics, Offset, Offset);
+}
+
+void TPDFPictra::ResetContextIfBroken() {
+  // A cairo context that met an error refuses every later call; start a fresh one on
+  // the same surface so that one bad element does not blank the rest of the page.
+  if (!FGraphics || cairo_status(FGraphics) == CAIRO_STATUS_SUCCESS) return;
+  cairo_destroy(FGraphics);
+  FGraphics = cairo_create(FSurface);
+  ApplyModes(FSmoothingMode, FInterpolationMode, FPixelOffsetMode);
+  ApplyClipChain();
+}
+
+// --- drawing state --------------------------------------------------------------------
+
+void TPDFPictra::SetFillColor(std::uint32_t Color) {
+  FFillColor = Color & 0xFFFFFF;
+  FFillPattern = nullptr;
+}
+
+void TPDFPictra::SetFillColor(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue) {
+  SetFillColor(Red | (std::uint32_t{Green} << 8) | (std::uint32_t{Blue} << 16));
+}
+
+void TPDFPictra::SetStrokeColor(std::uint32_t Color) {
+  FStrokeColor = Color & 0xFFFFFF;
+  FStrokePattern = nullptr;
+}
+
+void TPDFPictra::SetStrokeColor(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue) {
+  SetStrokeColor(Red | (std::uint32_t{Green} << 8) | (std::uint32_t{Blue} << 16));
+}
+
+void TPDFPictra::SetFillAlpha(double Alpha) { FFillAlpha = std::clamp(Finite(Alpha, 1.0), 0.0, 1.0); }
+void TPDFPictra::SetStrokeAlpha(double Alpha) { FStrokeAlpha = std::clamp(Finite(Alpha, 1.0), 0.0, 1.0); }
+
+void TPDFPictra::SetLineWidth(double Width) {
+  FLineWidth = Width;
+  if (FModel == pmGDIPlus && FSettings.EnhanceThinLines != 0 && Width <= 1.0)
+    FLineWidth = FSettings.EnhanceThinLines;
+}
+
+void TPDFPictra::SetLineDash(std::span<const float> Dashes, double Phase) {
+  FLineDashArray.assign(Dashes.begin(), Dashes.end());
+  FLineDashPhase = Phase;
+}
+
+void TPDFPictra::SetFillMode(TPDFFillMode Mode) {
+  FFillMode = Mode;
+  if (FPathOpen && Mode != pfUnknown) FPathFillMode = Mode;
+}
+
+// --- path building --------------------------------------------------------------------
+
+void TPDFPictra::BeginPath() {
+  FValidPath = true;
+  FPathOpen = true;
+  FPathPoints.clear();
+  FPathPointTypes.clear();
+  if (FPathCombineMode == cmCombinePaths) {
+    FPathPoints.reserve(32);
+    FPathPointTypes.reserve(32);
+  }
+  FFigurePending = true;
+  FFigureX = FX;
+  FFigureY = FY;
+  FPathFillMode = FFillMode == pfWinding ? pfWinding : pfAlternate;
+}
+
+bool TPDFPictra::AcceptPoint(double X, double Y) {
+  if (!std::isfinite(X) || !std::isfinite(Y)) {
+    FValidPath = false;
+    return false;
+  }
+  if (X > kClipCoordinateBound || X < -kClipCoordinateBound || Y > kClipCoordinateBound ||
+      Y < -kClipCoordinateBound)
+    FValidPath = false;
+  return true;
+}
+
+void TPDFPictra::AddPoint(double X, double Y, std::uint8_t Type) {
+  FPathPoints.push_back({ToSingle(X), ToSingle(Y)});
+  FPathPointTypes.push_back(Type);
+}
+
+// Opens the figure at the current point when the segment is the first after a move;
+// false when the segment cannot be added (no path, or an unusable start point).
+bool TPDFPictra::StartSegment() {
+  if (!FPathOpen) return false;
+  if (!FFigurePending) return true;
+  if (!AcceptPoint(FX, FY)) return false;
+  AddPoint(FX, FY, kPathPointStart);
+  FFigurePending = false;
+  FFigureX = FX;
+  FFigureY = FY;
+  return true;
+}
+
+void TPDFPictra::MoveTo(double X, double Y) {
+  FX = X;
+  FY = Y;
+  FFigurePending = true;
+}
+
+void TPDFPictra::AddLineToPath(double X, double Y) {
+  if (AcceptPoint(X, Y) && StartSegment()) AddPoint(X, Y, kPathPointLine);
+  FX = X;
+  FY = Y;
+}
+
+void TPDFPictra::AddBezierToPath(double AX, double AY, double BX, double BY, double EX, double EY) {
+  // Every point is checked, so that each far one marks the path.
+  const bool A = AcceptPoint(AX, AY), B = AcceptPoint(BX, BY), E = AcceptPoint(EX, EY);
+  if (A && B && E && StartSegment()) {
+    AddPoint(AX, AY, kPathPointBezier);
+    AddPoint(BX, BY, kPathPointBezier);
+    AddPoint(EX, EY, kPathPointBezier);
+  }
+  FX = EX;
+  FY = EY;
+}
+
+void TPDFPictra::AddQBezierToPath(double QX, double QY, double EX, double EY) {
+  // The cubic with the same curve: controls at P + 2/3 (Q − P) and Q + 1/3 (E − Q).
+  const double PX = FX, PY = FY;
+  AddBezierToPath(PX + 2.0 / 3.0 * (QX - PX), PY + 2.0 / 3.0 * (QY - PY), QX + (EX - QX) / 3.0,
+                  QY + (EY - QY) / 3.0, EX, EY);
+}
+
+void TPDFPictra::ClosePath() {
+  if (!FPathOpen || FFigurePending || FPathPointTypes.empty()) return;
+  FPathPointTypes.back() |= kPathPointCloseFlag;
+  // The next segment starts a new figure where this one began.
+  FFigurePending = true;
+  FX = FFigureX;
+  FY = FFigureY;
+}
+
+TPDFRectF TPDFPictra::GetPathBounds() const {
+  if (FPathPoints.empty()) return {};
+  float L = FPathPoints[0].X, R = L, T = FPathPoints[0].Y, B = T;
+  for (const TPDFPointF& P : FPathPoints) {
+    L = std::min(L, P.X), R = std::max(R, P.X);
+    T = std::min(T, P.Y), B = std::max(B, P.Y);
+  }
+  return {L, T, R - L, B - T};
+}
+
+void TPDFPictra::CompletePath() {
+  if (FPathCombineMode == cmCombinePaths) FPathFillMode = FFillMode == pfWinding ? pfWinding : pfAlternate;
+  // A lone segment gets a zero-length line at its end, so that caps are drawn on it.
+  if (FPathOpen && FPathPoints.size() == 2 && AcceptPoint(FX, FY)) AddPoint(FX, FY, kPathPointLine);
+}
+
+void TPDFPictra::EndPath() noexcept {
+  FPathOpen = false;
+  FPathPoints.clear();
+  FPathPointTypes.clear();
+  FFigurePending = true;
+}
+
+void TPDFPictra::AppendPathToContext(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types,
+                                     bool Round, double Offset) const {
+  cairo_t* Cr = FGraphics;
+  auto Coord = [Round, Offset](float V) { return (Round ? std::nearbyint(double{V}) : double{V}) + Offset; };
+  cairo_new_path(Cr);
+  const std::size_t N = Points.size();
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::uint8_t Type = Types[i];
+    switch (Type & kPathPointTypeMask) {
+      case kPathPointStart: cairo_move_to(Cr, Coord(Points[i].X), Coord(Points[i].Y)); break;
+      case kPathPointBezier:
+        if (i + 2 < N) {
+          cairo_curve_to(Cr, Coord(Points[i].X), Coord(Points[i].Y), Coord(Points[i + 1].X), Coord(Points[i + 1].Y),
+                         Coord(Points[i + 2].X), Coord(Points[i + 2].Y));
+          i += 2;
+        }
+        break;
+      default: cairo_line_to(Cr, Coord(Points[i].X), Coord(Points[i].Y)); break;
+    }
+    if (Types[i] & kPathPointCloseFlag) cairo_close_path(Cr);
+  }
+}
+
+// --- painting ---------------------------------------------------------------------------
+
+void TPDFPictra::PaintFill() {
+  if (!FGraphics || FPathPoints.empty()) return;
+  const bool Plain = FModel == pmGDI;
+  cairo_t* Cr = FGraphics;
+  if (!Plain && FFillPattern && FFillPattern->IsKnownType()) {
+    const TPDFBrush Brush = FFillPattern->CreateBrush(*this);
+    if (Brush.Empty()) return;
+    cairo_set_source(Cr, Brush.Native());
+  } else {
+    SetSourceColor(Cr, FFillColor, Plain ? 1.0 : FFillAlpha);
+  }
+  AppendPathToContext(FPathPoints, FPathPointTypes, Plain, 0);
+  cairo_set_fill_rule(Cr, FPathFillMode == pfWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_fill(Cr);
+  ResetContextIfBroken();
+}
+
+void TPDFPictra::PaintStroke() {
+  if (!FGraphics || FPathPoints.empty()) return;
+  const bool Plain = FModel == pmGDI;
+  cairo_t* Cr = FGraphics;
+  double Width = std::clamp(Finite(FLineWidth, 0.0), 0.0, limits::kMaxStrokeWidth);
+  // The plain back end draws with whole-pixel pens; a pen of odd width is centred on
+  // the pixel that the rounded coordinate names.
+  double Offset = 0;
+  if (Plain) {
+    Width = std::max(1.0, std::nearbyint(Width));
+    if (std::fmod(Width, 2.0) == 1.0) Offset = 0.5;
+  }
+  if (Width <= 0) return;
+  SetSourceColor(Cr, FStrokeColor, Plain ? 1.0 : FStrokeAlpha);
+  cairo_set_line_width(Cr, Width);
+  cairo_set_line_join(Cr, JoinFor(FLineJoinStyle));
+  cairo_set_miter_limit(Cr, std::max(1.0, Finite(FMiterLimit, 10.0)));
+
+  // Dashes in pen widths become device lengths. Invalid arrays (negative, non-finite,
+  // all zero) stroke solid; so does a pattern so fine that the path would be cut into
+  // more dashes than the limit allows.
+  std::vector<double> Dashes;
+  double Period = 0;
+  if (!Plain && !FLineDashArray.empty()) {
+    for (float D : FLineDashArray) {
+      const double V = double{D} * Width;
+      if (!std::isfinite(V) || V < 0) {
+        Period = 0;
+        break;
+      }
+      Dashes.push_back(V);
+      Period += V;
+    }
+    if (Dashes.size() % 2 == 1) Period *= 2;  // an odd array repeats with roles swapped
+    if (!(Period > 0) || PolylineLength(FPathPoints, FPathPointTypes) / Period > limits::kMaxDashesPerStroke)
+      Dashes.clear();
+  }
+  if (!Dashes.empty()) {
+    cairo_set_dash(Cr, Dashes.data(), static_cast<int>(Dashes.size()), Finite(FLineDashPhase * Width, 0.0));
+    // Dashes end flat except with round caps, whatever the caps of the path's ends.
+    cairo_set_line_cap(Cr, FLineCapStyle == 1 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  } else {
+    cairo_set_dash(Cr, nullptr, 0, 0);
+    cairo_set_line_cap(Cr, CapFor(FLineCapStyle));
+  }
+  AppendPathToContext(FPathPoints, FPathPointTypes, Plain, Offset);
+  cairo_stroke(Cr);
+  ResetContextIfBroken();
+}
+
+void TPDFPictra::FillPath() {
+  CompletePath();
+  PaintFill();
+  if (FIsClippingPath) IntersectClip();
+  FIsClippingPath = false;
+  EndPath();
+}
+
+void TPDFPictra::StrokePath() {
+  CompletePath();
+  PaintStroke();
+  if (FIsClippingPath) IntersectClip();
+  FIsClippingPath = false;
+  EndPath();
+}
+
+void TPDFPictra::StrokeAndFillPath() {
+  CompletePath();
+  PaintFill();
+  PaintStroke();
+  if (FIsClippingPath) IntersectClip();
+  FIsClippingPath = false;
+  EndPath();
+}
+
+void TPDFPictra::NullPath() {
+  if (FIsClippingPath) {
+    CompletePath();
+    if (FSettings.ProcessNullPath && FValidPath) IntersectClip();
+    FLastClipRegion = 0;
+    FIsClippingPath = false;
+  }
+  EndPath();
+}
+
+void TPDFPictra::SetClippingPath(TPDFFillMode Mode) {
+  SetFillMode(Mode);
+  FIsClippingPath = true;
+  FNeedClipRegion = true;
+}
+
+void TPDFPictra::FillClippingPath() {
+  double X1, Y1, X2, Y2;
+  if (FGraphics) {
+    // Both the clip extents and the surface corners in user space, which carries the
+    // pixel offset; the rectangle is drawn in that space too.
+    cairo_clip_extents(FGraphics, &X1, &Y1, &X2, &Y2);
+    double SX1 = 0, SY1 = 0;
+    double SX2 = cairo_image_surface_get_width(FSurface), SY2 = cairo_image_surface_get_height(FSurface);
+    cairo_device_to_user(FGraphics, &SX1, &SY1);
+    cairo_device_to_user(FGraphics, &SX2, &SY2);
+    X1 = std::max(X1, SX1), Y1 = std::max(Y1, SY1), X2 = std::min(X2, SX2), Y2 = std::min(Y2, SY2);
+  } else {
+    // Without a surface the bounds come from the clip paths alone.
+    if (!FClip) return;
+    X1 = Y1 = -limits::kMaxDeviceCoordinate;
+    X2 = Y2 = limits::kMaxDeviceCoordinate;
+    for (const TClipNode* N = FClip.get(); N; N = N->Parent.get()) {
+      if (N->Points.empty()) return;
+      double L = N->Points[0].X, R = L, T = N->Points[0].Y, B = T;
+      for (const TPDFPointF& P : N->Points) L = std::min<double>(L, P.X), R = std::max<double>(R, P.X),
+                                            T = std::min<double>(T, P.Y), B = std::max<double>(B, P.Y);
+      X1 = std::max(X1, L), Y1 = std::max(Y1, T), X2 = std::min(X2, R), Y2 = std::min(Y2, B);
+    }
+  }
+  if (!(X2 > X1) || !(Y2 > Y1)) return;
+  BeginPath();
+  MoveTo(X1, Y1);
+  AddLineToPath(X2, Y1);
+  AddLineToPath(X2, Y2);
+  AddLineToPath(X1, Y2);
+  ClosePath();
+  FillPath();
+}
+
+// --- clip -------------------------------------------------------------------------------
+
+void TPDFPictra::IntersectClip() {
+  auto Node = std::make_shared<TClipNode>();
+  Node->Points = FPathPoints;
+  Node->Types = FPathPointTypes;
+  Node->Rule = FPathFillMode == pfWinding ? pfWinding : pfAlternate;
+  Node->Aliased = !FGraphics || cairo_get_antialias(FGraphics) == CAIRO_ANTIALIAS_NONE;
+  Node->Parent = FClip;
+  FClip = std::move(Node);
+  FLastClipRegion = 0;
+  FNeedClipRegion = true;
+  if (!FGraphics) return;
+  cairo_t* Cr = FGraphics;
+  AppendPathToContext(FClip->Points, FClip->Types, FModel == pmGDI, 0);
+  cairo_set_fill_rule(Cr, FClip->Rule == pfWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_clip(Cr);
+  ResetContextIfBroken();
+}
+
+void TPDFPictra::ApplyClipChain() {
+  if (!FGraphics) return;
+  cairo_t* Cr = FGraphics;
+  cairo_reset_clip(Cr);
+  std::vector<const TClipNode*> Chain;
+  for (const TClipNode* N = FClip.get(); N; N = N->Parent.get()) Chain.push_back(N);
+  const cairo_antialias_t Saved = cairo_get_antialias(Cr);
+  for (auto It = Chain.rbegin(); It != Chain.rend(); ++It) {
+    const TClipNode& N = **It;
+    AppendPathToContext(N.Points, N.Types, FModel == pmGDI, 0);
+    cairo_set_fill_rule(Cr, N.Rule == pfWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_antialias(Cr, N.Aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    cairo_clip(Cr);
+  }
+  cairo_set_antialias(Cr, Saved);
+}
+
+TPDFClipRegion TPDFPictra::GetCurrentClipRegion() {
+  if (!FNeedClipRegion && FLastClipRegion != 0) return FLastClipRegion;
+  FClipRegions.push_back(FClip);
+  FLastClipRegion = static_cast<TPDFClipRegion>(FClipRegions.size());
+  FNeedClipRegion = false;
+  return FLastClipRegion;
+}
+
+void TPDFPictra::SetClippingRegion(TPDFClipRegion Region) {
+  if (Region == FLastClipRegion || Region == 0 || Region > FClipRegions.size()) return;
+  FClip = FClipRegions[Region - 1];
+  FLastClipRegion = Region;
+  FNeedClipRegion = false;
+  ApplyClipChain();
+  ResetContextIfBroken();
+}
+
+// --- images -----------------------------------------------------------------------------
+
+void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
+                            TPDFPoint BottomLeft) {
+  if (!FGraphics) return;
+  for (const TPDFPoint& P : {TopLeft, TopRight, BottomLeft})
+    if (!std::isfinite(P.X) || !std::isfinite(P.Y) || std::fabs(P.X) > limits::kMaxDeviceCoordinate ||
+        std::fabs(P.Y) > limits::kMaxDeviceCoordinate)
+      return;
+  // Picture pixels to device: the unit steps along a row and down a column.
+  cairo_matrix_t M;
+  cairo_matrix_init(&M, (TopRight.X - TopLeft.X) / std::max(Image.Width, 1), (TopRight.Y - TopLeft.Y) / std::max(Image.Width, 1),
+                    (BottomLeft.X - TopLeft.X) / std::max(Image.Height, 1), (BottomLeft.Y - TopLeft.Y) / std::max(Image.Height, 1),
+                    TopLeft.X, TopLeft.Y);
+  cairo_matrix_t Inverse = M;
+  if (cairo_matrix_invert(&Inverse) != CAIRO_STATUS_SUCCESS) return;  // a flat parallelogram shows nothing
+  cairo_surface_t* Source = CreateSurfaceFromImage(Image);
+  if (!Source) return;
+
+  SetGDIPlusImageMode();
+  cairo_t* Cr = FGraphics;
+  cairo_pattern_t* P = cairo_pattern_create_for_surface(Source);
+  cairo_surface_destroy(Source);
+  cairo_pattern_set_filter(P, FModel == pmGDI ? CAIRO_FILTER_NEAREST : FilterFor(FInterpolationMode));
+  cairo_pattern_set_extend(P, CAIRO_EXTEND_PAD);  // edge pixels stay opaque under bilinear sampling
+  // Path and pattern both live in user space, so the pattern matrix is the inverse.
+  cairo_pattern_set_matrix(P, &Inverse);
+  cairo_set_source(Cr, P);
+  cairo_pattern_destroy(P);
+  cairo_new_path(Cr);
+  const double BRX = TopRight.X + BottomLeft.X - TopLeft.X, BRY = TopRight.Y + BottomLeft.Y - TopLeft.Y;
+  cairo_move_to(Cr, TopLeft.X, TopLeft.Y);
+  cairo_line_to(Cr, TopRight.X, TopRight.Y);
+  cairo_line_to(Cr, BRX, BRY);
+  cairo_line_to(Cr, BottomLeft.X, BottomLeft.Y);
+  cairo_close_path(Cr);
+  cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_WINDING);
+  cairo_fill(Cr);
+  ResetContextIfBroken();
+  SetGDIPlusTextMode();
+}
+
+}  // namespace rastelle

@@ -1,0 +1,236 @@
+#pragma once
+// The drawing canvas of the renderer. It receives device-pixel coordinates, keeps the
+// fill and stroke parameters, builds one path at a time, paints and clips with it, and
+// hands the pixel work to one of two back ends on the page bitmap:
+//  - pmGDIPlus, anti-aliased: cairo on an RGB24 image surface; pixel centres lie at
+//    half-integer coordinates, so a rectangle on integer edges covers whole pixels;
+//  - pmGDI, plain: the same surface with anti-aliasing off, coordinates rounded to
+//    integers, and no constant alpha, dashes or patterns.
+// Drawing goes to the surface; Flush (and the destructor) copy it into the bitmap.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "pdf/core/PDFXForm.h"
+#include "pdf/render/GDIPlusSettings.h"
+#include "pdf/render/PDFCanvasPattern.h"
+#include "pdf/render/PDFGenericCanvas.h"
+
+struct _cairo;
+struct _cairo_surface;
+
+namespace rastelle {
+
+class TPDFBitmap;
+
+enum TPDFPictraModel { pmUnknown, pmGDI, pmGDIPlus, pmHTML5, pmCairo, pmLPLR };
+
+enum TPDFFillMode { pfUnknown, pfWinding, pfAlternate };
+
+// Stored only: both back ends paint in normal mode.
+enum TPDFBlendMode {
+  bmNormal, bmMultiply, bmScreen, bmOverlay, bmDarken, bmLighten, bmColorDodge, bmColorBurn,
+  bmHardLight, bmSoftLight, bmDifference, bmExclusion
+};
+
+// Names a clip snapshot of one canvas; 0 names none.
+using TPDFClipRegion = std::uint32_t;
+
+struct TPDFPointF {
+  float X = 0, Y = 0;
+};
+
+struct TPDFRectF {
+  float X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+// Point types of a path, as the graphics library numbers them.
+inline constexpr std::uint8_t kPathPointStart = 0;
+inline constexpr std::uint8_t kPathPointLine = 1;
+inline constexpr std::uint8_t kPathPointBezier = 3;
+inline constexpr std::uint8_t kPathPointTypeMask = 0x07;
+inline constexpr std::uint8_t kPathPointCloseFlag = 0x80;
+
+class TPDFPictra : public TPDFGenericCanvas {
+ public:
+  TPDFPictra();
+  ~TPDFPictra() override;
+  TPDFPictra(const TPDFPictra&) = delete;
+  TPDFPictra& operator=(const TPDFPictra&) = delete;
+
+  // --- set-up -----------------------------------------------------------------------
+  // The bitmap must outlive the canvas (or the next Use…Model call). Its pixels are
+  // taken as the starting picture.
+  void UseGDIModel(TPDFBitmap& Bitmap);
+  // Anti-aliased drawing; when that back end cannot be used the canvas falls back to
+  // the plain back end on the same bitmap, silently.
+  void UseGDIPlusModel(TPDFBitmap& Bitmap, const TGDIPlusSettings& Settings);
+  // Switch the drawing modes between vector/text drawing and image drawing.
+  void SetGDIPlusTextMode();
+  void SetGDIPlusImageMode();
+  // Copies the drawing into the bitmap (24-bit BGR). Cheap enough to call once per page.
+  void Flush();
+
+  TPDFPictraModel Model() const noexcept { return FModel; }
+  const TGDIPlusSettings& Settings() const noexcept { return FSettings; }
+  void SetPathCombineMode(TLPLPathCombineMode Mode) noexcept { FPathCombineMode = Mode; }
+  TLPLPathCombineMode PathCombineMode() const noexcept { return FPathCombineMode; }
+  void SetPageHeight(double Height) noexcept { FPageHeight = Height; }
+  double PageHeight() const noexcept { return FPageHeight; }
+  // The drawing modes in force, by the graphics library's enumeration numbers.
+  int SmoothingMode() const noexcept { return FSmoothingMode; }
+  int InterpolationMode() const noexcept { return FInterpolationMode; }
+  int PixelOffsetMode() const noexcept { return FPixelOffsetMode; }
+
+  // --- drawing state (colours are 0x00BBGGRR) ----------------------------------------
+  // Setting a colour clears the pattern of the same kind.
+  void SetFillColor(std::uint32_t Color);
+  void SetFillColor(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue);
+  void SetStrokeColor(std::uint32_t Color);
+  void SetStrokeColor(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue);
+  void SetFillAlpha(double Alpha);
+  void SetStrokeAlpha(double Alpha);
+  // Borrowed; the caller keeps the pattern alive while it is set.
+  void SetFillPattern(const TPDFCanvasPattern* Pattern) noexcept { FFillPattern = Pattern; }
+  void SetStrokePattern(const TPDFCanvasPattern* Pattern) noexcept { FStrokePattern = Pattern; }
+  // With the anti-aliasing back end and EnhanceThinLines set, widths up to 1 pixel
+  // become EnhanceThinLines pixels.
+  void SetLineWidth(double Width);
+  void SetLineCapStyle(int Cap) noexcept { FLineCapStyle = Cap; }
+  void SetLineJoinStyle(int Join) noexcept { FLineJoinStyle = Join; }
+  void SetMiterLimit(double Limit) noexcept { FMiterLimit = Limit; }
+  // Dash and gap lengths and the phase, all in multiples of the pen width; empty = solid.
+  void SetLineDash(std::span<const float> Dashes, double Phase);
+  void SetBlendMode(TPDFBlendMode Mode) noexcept { FBlendMode = Mode; }
+  void SetFillMode(TPDFFillMode Mode);
+
+  std::uint32_t FillColor() const noexcept { return FFillColor; }
+  std::uint32_t StrokeColor() const noexcept { return FStrokeColor; }
+  double FillAlpha() const noexcept { return FFillAlpha; }
+  double StrokeAlpha() const noexcept { return FStrokeAlpha; }
+  const TPDFCanvasPattern* FillPattern() const noexcept { return FFillPattern; }
+  const TPDFCanvasPattern* StrokePattern() const noexcept { return FStrokePattern; }
+  double LineWidth() const noexcept { return FLineWidth; }
+  int LineCapStyle() const noexcept { return FLineCapStyle; }
+  int LineJoinStyle() const noexcept { return FLineJoinStyle; }
+  double MiterLimit() const noexcept { return FMiterLimit; }
+  const std::vector<float>& LineDashArray() const noexcept { return FLineDashArray; }
+  double LineDashPhase() const noexcept { return FLineDashPhase; }
+  TPDFBlendMode BlendMode() const noexcept { return FBlendMode; }
+  TPDFFillMode FillMode() const noexcept { return FFillMode; }
+
+  // --- paths (device pixels) ------------------------------------------------------
+  void BeginPath() override;
+  void MoveTo(double X, double Y) override;
+  void AddLineToPath(double X, double Y) override;
+  void AddBezierToPath(double AX, double AY, double BX, double BY, double EX, double EY) override;
+  void AddQBezierToPath(double QX, double QY, double EX, double EY) override;
+  void ClosePath() override;
+  void StrokePath() override;
+  void FillPath() override;
+  void StrokeAndFillPath() override;
+  // Ends the path without painting; a pending clip is applied only when
+  // ProcessNullPath is set and no point of the path lay beyond ±100000 pixels.
+  virtual void NullPath();
+  // Marks the path being built as the next clip; it takes effect when the path is
+  // painted or ended.
+  virtual void SetClippingPath(TPDFFillMode Mode);
+  // Fills the bounds of the visible clip area (shadings painted with 'sh').
+  virtual void FillClippingPath();
+  TPDFRectF GetPathBounds() const;
+
+  double CurrentX() const noexcept { return FX; }
+  double CurrentY() const noexcept { return FY; }
+  bool PathOpen() const noexcept { return FPathOpen; }
+  bool ValidPath() const noexcept { return FValidPath; }
+  bool IsClippingPath() const noexcept { return FIsClippingPath; }
+  // The rule the path carries: the last fill mode set while it was open.
+  TPDFFillMode PathFillMode() const noexcept { return FPathFillMode; }
+  std::span<const TPDFPointF> PathPoints() const noexcept { return FPathPoints; }
+  std::span<const std::uint8_t> PathPointTypes() const noexcept { return FPathPointTypes; }
+
+  // --- clip snapshots (save and restore of the interpreter) ------------------------
+  // An unchanged clip gives the same handle again; handles live as long as the canvas.
+  virtual TPDFClipRegion GetCurrentClipRegion();
+  // Makes the snapshot the clip; the handle already current and unknown handles are
+  // ignored.
+  virtual void SetClippingRegion(TPDFClipRegion Region);
+  std::size_t ClipRegionCount() const noexcept { return FClipRegions.size(); }
+  // Both back ends restore the clip through the snapshots.
+  virtual void SaveState() {}
+  virtual void RestoreState() {}
+
+  // --- images and matrix --------------------------------------------------------------
+  void DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
+                  TPDFPoint BottomLeft) override;
+  void SetCurrentXForm(const TPDFXForm& XForm) override { FCurrentXForm = XForm; }
+  TPDFXForm GetCurrentXForm() const override { return FCurrentXForm; }
+
+ protected:
+  // Whether the anti-aliasing rasteriser can be used. A linked cairo always can; tests
+  // override this to exercise the fall-back to the plain back end.
+  virtual bool AntiAliasingUsable() const;
+
+ private:
+  struct TClipNode;
+  using TClipChain = std::shared_ptr<const TClipNode>;
+
+  void AttachSurface(TPDFBitmap& Bitmap);
+  void ReleaseSurface() noexcept;
+  void ApplyModes(int Smoothing, int Interpolation, int PixelOffset);
+  void ResetContextIfBroken();
+  bool AcceptPoint(double X, double Y);
+  void AddPoint(double X, double Y, std::uint8_t Type);
+  bool StartSegment();
+  void CompletePath();
+  void EndPath() noexcept;
+  void PaintFill();
+  void PaintStroke();
+  void IntersectClip();
+  void ApplyClipChain();
+  void AppendPathToContext(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types,
+                           bool Round, double Offset) const;
+
+  double FX = 0, FY = 0;
+  TGDIPlusSettings FSettings;
+  std::uint32_t FFillColor = 0;
+  std::uint32_t FStrokeColor = 0;
+  double FLineWidth = 1.0;
+  int FLineCapStyle = 0;
+  int FLineJoinStyle = 0;
+  double FMiterLimit = 10.0;
+  std::vector<float> FLineDashArray;
+  double FLineDashPhase = 0;
+  TPDFPictraModel FModel = pmUnknown;
+  TPDFBitmap* FBitmap = nullptr;  // the page bitmap, borrowed
+  double FStrokeAlpha = 1.0, FFillAlpha = 1.0;
+  TPDFBlendMode FBlendMode = bmNormal;
+  TPDFFillMode FFillMode = pfUnknown;
+  bool FIsClippingPath = false;
+  bool FNeedClipRegion = true;
+  TPDFClipRegion FLastClipRegion = 0;
+  const TPDFCanvasPattern* FFillPattern = nullptr;
+  const TPDFCanvasPattern* FStrokePattern = nullptr;
+  double FPageHeight = 0;
+  TPDFXForm FCurrentXForm;
+  bool FValidPath = true;
+  _cairo_surface* FSurface = nullptr;
+  _cairo* FGraphics = nullptr;
+  // Every snapshot taken, by handle − 1; a null chain is "no clip".
+  std::vector<TClipChain> FClipRegions;
+  TClipChain FClip;  // the clip in force: an intersection of paths
+  TLPLPathCombineMode FPathCombineMode = cmNormalPaths;
+  // The path being built, in both combine modes: single-precision points and their
+  // type bytes. In combine mode it is only handed to the rasteriser when painted; in
+  // normal mode too, which paints the same pixels with fewer library calls.
+  std::vector<TPDFPointF> FPathPoints;
+  std::vector<std::uint8_t> FPathPointTypes;
+  bool FPathOpen = false;
+  bool FFigurePending = true;  // the next segment starts a new figure at (FX, FY)
+  double FFigureX = 0, FFigureY = 0;
+  TPDFFillMode FPathFillMode = pfAlternate;
+  int FSmoothingMode = 0, FInterpolationMode = 0, FPixelOffsetMode = 0;
+};
+
+}  // namespace rastelle
