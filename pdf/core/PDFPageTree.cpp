@@ -127,6 +127,10 @@ void TPDFPageTree::SetPage(std::int32_t PageNum) {
 }
 
 TPDFObject* TPDFPageTree::InheritedValue(TPDFDictionary* Node, std::string_view Key) const {
+  return InheritedPageValue(Node, Key);
+}
+
+TPDFObject* InheritedPageValue(TPDFDictionary* Node, std::string_view Key) {
   for (int depth = 0; Node && depth < limits::kMaxPageTreeDepth; ++depth) {
     if (TPDFObject* v = Node->FindValueByKeyName(Key, true)) return v;
     Node = Node->ValueAs<TPDFDictionary>("Parent");

@@ -13,6 +13,10 @@ class TPDFDictionary;
 class TPDFObject;
 class TPDFArray;
 
+// Key looked up in Node and then up its Parent chain (references followed), as page
+// attributes are inherited.
+TPDFObject* InheritedPageValue(TPDFDictionary* Node, std::string_view Key);
+
 class TPDFPageTree {
  public:
   // Root is the Pages dictionary, or nullptr for an empty tree. Selects page 1.
@@ -35,7 +39,6 @@ class TPDFPageTree {
   // and stored when missing; nullptr without a selected page.
   TPDFDictionary* Resources();
 
-  // Key looked up in Node and then up its Parent chain (references followed).
   TPDFObject* InheritedValue(TPDFDictionary* Node, std::string_view Key) const;
 
   double DefaultPageWidth = 612;

@@ -1,0 +1,47 @@
+#include "pdf/render/RenderDriver.h"
+
+#include "pdf/codecs/RasterWriters.h"
+#include "pdf/core/PDFDocument.h"
+#include "pdf/core/PDFPageTree.h"
+
+namespace rastelle {
+
+namespace {
+
+TPDFRenderDest DestinationFor(int Options) {
+  switch (Options) {
+    case 2: return rdWMF;
+    case 3: return rdEMF;
+    case 4: return rdEPS;
+    case 8: return rdEMFPlus;
+    case 9: return rdHTML5;
+    default: return rdBitmap;
+  }
+}
+
+}  // namespace
+
+bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, std::string& RenderError,
+                        std::string& Out) {
+  TPDFRenderer renderer(Document);
+  renderer.FGDIPlusSettings = Request.Settings;
+  renderer.FDPI = Request.DPI;
+  renderer.FCropType = Request.CropType;
+  renderer.FOCGStateList = Request.OCGStates;
+  renderer.OnProgress = Request.OnProgress;
+  renderer.FDestination = DestinationFor(Request.Options);
+  renderer.FPageDict = Document.PageTree().GetPage(Request.PageNum);
+  const bool rendered = renderer.Render();
+  RenderError = renderer.FErrorDesc;
+  if (!rendered) return false;
+  std::string file;
+  if (!WriteRasterImage(Request.Options, renderer.FBitmap, renderer.FDPI, Request.JPEGQuality,
+                        Request.Settings.MonoThreshold, file)) {
+    if (RenderError.empty()) RenderError = "The page could not be written in output format " + std::to_string(Request.Options);
+    return false;
+  }
+  Out += file;
+  return true;
+}
+
+}  // namespace rastelle

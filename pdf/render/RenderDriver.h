@@ -1,0 +1,36 @@
+#pragma once
+// The render entry of a document: one page, rendered and handed to the writer that the
+// options code names.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pdf/render/GDIPlusSettings.h"
+#include "pdf/render/PDFRenderer.h"
+
+namespace rastelle {
+
+class TPDFDocument;
+
+// Options codes beyond the raster writers' own.
+inline constexpr int kRenderOptionEPS = 4;
+
+struct TRenderRequest {
+  int PageNum = 1;
+  int Options = 5;
+  std::vector<TFPLOCGState> OCGStates;
+  int CropType = ctCropBox;
+  TGDIPlusSettings Settings;
+  int JPEGQuality = 75;
+  double DPI = 110;
+  std::function<void(int Percent)> OnProgress;
+};
+
+// Renders the page and appends the encoded file to Out. RenderError receives the text
+// of the first rendering failure (empty when none). False when nothing usable was
+// written (an output format that is not built, a page too large to hold, an encoder
+// failure); a failure inside the page content still writes the partial picture.
+bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, std::string& RenderError,
+                        std::string& Out);
+
+}  // namespace rastelle
