@@ -36,7 +36,7 @@ std::string RandomId() {
   static constexpr char kHex[] = "0123456789abcdef";
   std::random_device rd;
   std::string id;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 4; ++i) {  // 128 bits, like a GUID
     std::uint32_t word = rd();
     for (int j = 0; j < 4; ++j, word >>= 8) {
       id += kHex[(word >> 4) & 15];
