@@ -120,7 +120,7 @@ TIKImage ReadTIFFImage(std::string_view Data) {
     throw EPDFError(ekUnsupported, std::string("the TIFF page cannot be converted (") + why + ")");
   IKAllocateImage(image, static_cast<int>(w), static_cast<int>(h), ikRGB24, alpha);
   std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * h);
-  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 0))
+  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 1))
     Fail(src, "the TIFF data is damaged");
   for (std::uint32_t y = 0; y < h; ++y) {
     std::uint8_t* dst = image.Row(static_cast<int>(y));
