@@ -11,7 +11,7 @@ constexpr int kFirstFree = 258;
 constexpr int kLastFree = 4093;
 }  // namespace
 
-TIKLZWEncoder::TIKLZWEncoder(std::string& Out) : FOut(Out) {
+TIKLZWEncoder::TIKLZWEncoder(std::string& Out) : FBits(Out) {
   ResetTable();
   PutCode(kClearCode);
 }
@@ -22,15 +22,19 @@ void TIKLZWEncoder::ResetTable() {
   FFreeCode = kFirstFree;
 }
 
-void TIKLZWEncoder::PutCode(int Code) {
-  FAcc = (FAcc << FWidth) | static_cast<std::uint32_t>(Code);
-  FAccBits += FWidth;
-  while (FAccBits >= 8) {
-    FAccBits -= 8;
-    FOut.push_back(static_cast<char>((FAcc >> FAccBits) & 0xFF));
+void TIKLZWEncoder::NextFreeCode() {
+  ++FFreeCode;
+  if (FFreeCode > kLastFree) {
+    PutCode(kClearCode);
+    ResetTable();
+  } else if (FFreeCode >= (1 << FWidth)) {
+    // The reader widens its codes one entry early, when its own table (which lags one
+    // entry behind ours) reaches 511, 1023 or 2047.
+    ++FWidth;
   }
-  FAcc &= (1u << FAccBits) - 1;
 }
+
+void TIKLZWEncoder::PutCode(int Code) { FBits.Put(static_cast<std::uint32_t>(Code), FWidth); }
 
 void TIKLZWEncoder::Encode(std::span<const std::uint8_t> Bytes) {
   std::size_t i = 0;
@@ -60,15 +64,7 @@ void TIKLZWEncoder::Encode(std::span<const std::uint8_t> Bytes) {
     PutCode(FPrefix);
     FKeys[h] = key;
     FCodes[h] = static_cast<std::uint16_t>(FFreeCode);
-    ++FFreeCode;
-    if (FFreeCode > kLastFree) {
-      PutCode(kClearCode);
-      ResetTable();
-    } else if (FFreeCode >= (1 << FWidth)) {
-      // The reader widens its codes one entry early, when its own table (which lags
-      // one entry behind ours) reaches 511, 1023 or 2047.
-      ++FWidth;
-    }
+    NextFreeCode();
     FPrefix = c;
   }
 }
@@ -76,19 +72,11 @@ void TIKLZWEncoder::Encode(std::span<const std::uint8_t> Bytes) {
 void TIKLZWEncoder::Finish() {
   if (FPrefix >= 0) {
     PutCode(FPrefix);
-    ++FFreeCode;
-    if (FFreeCode > kLastFree) {
-      PutCode(kClearCode);
-      ResetTable();
-    } else if (FFreeCode >= (1 << FWidth)) {
-      ++FWidth;
-    }
+    NextFreeCode();  // the reader adds its entry for this code before it reads the end code
     FPrefix = -1;
   }
   PutCode(kEndCode);
-  if (FAccBits > 0) FOut.push_back(static_cast<char>((FAcc << (8 - FAccBits)) & 0xFF));
-  FAcc = 0;
-  FAccBits = 0;
+  FBits.Flush();
 }
 
 std::string LZWEncode(std::span<const std::uint8_t> Bytes) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "imagepdf/IKBitWriter.h"
+
 namespace rastelle {
 
 class TIKLZWEncoder {
@@ -20,10 +22,9 @@ class TIKLZWEncoder {
   static constexpr int kHashSize = 5003;  // a prime above the 4096 codes, for short probes
   void ResetTable();
   void PutCode(int Code);
+  void NextFreeCode();
 
-  std::string& FOut;
-  std::uint32_t FAcc = 0;
-  int FAccBits = 0;
+  TIKBitWriter FBits;
   int FWidth = 9;
   int FFreeCode = 258;
   int FPrefix = -1;  // the code of the string matched so far, -1 before the first byte

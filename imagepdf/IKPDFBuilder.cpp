@@ -229,7 +229,9 @@ TIKPDFStreamObject& TIKPDFBuilder::AddImageStream(const TIKImage& Image, TIOPara
 void TIKPDFBuilder::AddImage(const TIKImage& Image, TIOParams& Params, double X, double Y, double W, double H,
                              double Opacity, double Rotation) {
   if (FCurrentPage < 0) throw std::logic_error("AddImage needs a page");
-  if (Image.Width <= 0 || Image.Height <= 0 || Image.Pixels.size() < Image.RowBytes() * Image.Height)
+  const std::size_t pixels = static_cast<std::size_t>(std::max(Image.Width, 0)) * std::max(Image.Height, 0);
+  if (pixels == 0 || Image.Pixels.size() < Image.RowBytes() * Image.Height ||
+      (Image.HasAlpha() && Image.Alpha.size() != pixels))
     throw std::invalid_argument("AddImage needs a complete image");
   // Soft masks go with colour images only.
   const TIKPDFStreamObject& stream = Image.Format == ikBlackWhite1 && Image.HasAlpha()
