@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 
 namespace rastelle {
@@ -81,7 +82,18 @@ TEST(IKPDFObject, CachedStreamWritesTheSameBytesAndCannotMoveTwice) {
 TEST(IKPDFObject, NumbersIgnoreTheLocale) {
   const char* old = std::setlocale(LC_ALL, nullptr);
   const std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE")) GTEST_SKIP() << "no German locale";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+    // Build the locale privately when the system has its source but not the compiled form.
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "locales";
+    std::filesystem::create_directories(dir);
+    const std::string make = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) == 0) {
+      setenv("LOCPATH", dir.c_str(), 1);
+      std::setlocale(LC_ALL, "de_DE.UTF-8");
+    }
+  }
+  const std::lconv* conv = std::localeconv();
+  if (!conv || std::string(conv->decimal_point) != ",") GTEST_SKIP() << "no German locale";
   const std::string real = IKReal(297.5)->Text();
   const std::string fixed = IKFormatFixed(-0.5);
   std::setlocale(LC_ALL, saved.c_str());
