@@ -163,6 +163,17 @@ TEST(IKPDFBuilder, PagesShareOneResourceDictionaryAndNumberInOrder) {
   for (int page = 0; page < 3; ++page) EXPECT_EQ(builder.PageSize(page).Width, 595);
 }
 
+TEST(IKPDFBuilder, TwoPagesWithoutAlphaNameTheirImagesLm0AndLm1) {
+  TIKPDFBuilder builder;
+  TIOParams p;
+  builder.AddPageWithImage(SolidRGB(3, 2), p);
+  builder.AddPageWithImage(Stripes1Bit(9, 2), p);
+  const std::string pdf = Save(builder);
+  EXPECT_NE(pdf.find("2 0 obj\n<< /ProcSet [/PDF /ImageB ]\n/XObject << /lm0 6 0 R\n/lm1 9 0 R\n>>\n"), std::string::npos);
+  EXPECT_NE(pdf.find("/Resources 2 0 R\n/MediaBox [0 0 595 842 ]\n/Contents 7 0 R\n"), std::string::npos);
+  EXPECT_EQ(CheckXref(pdf), 10);
+}
+
 TEST(IKPDFBuilder, CompressionCodesAndFallBacks) {
   const std::string ccitt =
       "/Filter /CCITTFaxDecode\n/DecodeParms << /K %K\n/BlackIs1 true\n/Columns 9\n/Rows 2\n/EndOfLine false\n"

@@ -124,6 +124,12 @@ TEST_F(ImagesToPdf, AutomaticPageForA1100By1700Image) {
   EXPECT_NE(pdf.find("\n1. 0. 0. 1. 359.50 557.00 cm\n719.00 0. 0. 1112.00 0. 0. cm\n"), std::string::npos);
 }
 
+TEST_F(ImagesToPdf, GreyAndPaletteImagesAreWrittenAsRGB) {
+  const std::string pdf =
+      Write({"png-palette-16.png", "jpeg-gray-nodpi.jpg", "bmp-8bit-palette-nores.bmp"}, 5, ioPDF_LZW, "rgb.pdf");
+  EXPECT_EQ(Count(pdf, "/ColorSpace /DeviceRGB\n/BitsPerComponent 8"), 3u);
+}
+
 TEST_F(ImagesToPdf, NoImagesGiveAPdfWithoutPages) {
   const std::string pdf = Write({}, 0, ioPDF_LZW, "empty.pdf");
   EXPECT_NE(pdf.find("/Kids []\n/Count 0"), std::string::npos);
