@@ -84,9 +84,9 @@ TEST_F(ImagesToPdfCli, WritesThePdfAndReportsBadImagesWith4) {
   EXPECT_EQ(r.Exit, 4);
   EXPECT_NE(r.Err.find(notImage), std::string::npos) << r.Err;
 
-  r = RunCli(Image("gif-static.gif") + " -o " + (FDir / "no-such-dir-file" / "\x01/x.pdf").string());
-  // A target folder is created when missing, so only an impossible one fails.
-  EXPECT_TRUE(r.Exit == 0 || r.Exit == 4);
+  r = RunCli(Image("gif-static.gif") + " -o /proc/no/x.pdf");
+  EXPECT_EQ(r.Exit, 4) << "an unwritable target";
+  EXPECT_NE(r.Err.find("/proc/no/x.pdf"), std::string::npos) << r.Err;
 }
 
 }  // namespace
