@@ -60,7 +60,8 @@ void WriteImagesToPdf(const TImagesToPdfJob& Job, const TImagesToPdfProgress& Pr
   std::error_code ec;
   if (!folder.empty() && !fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);
-    if (ec) throw EPDFError(ekIO, "The folder " + folder.string() + " cannot be created: " + ec.message() + ".");
+    if (ec)
+      throw EPDFError(ekIO, "Cannot write \"" + Job.Target + "\": its folder cannot be created (" + ec.message() + ").");
   }
 
   TImageKitIO io;
