@@ -77,5 +77,12 @@ inline constexpr double kMaxDashesPerStroke = 1.0e6;
 
 // --- image-page PDF writer ---------------------------------------------------------
 
+// An input image wider or taller than this is refused: PDF readers commonly give up
+// beyond 32767 units, and CCITT rows of such widths overflow decoders' run tables.
+inline constexpr int kMaxImagePdfSide = 65535;
+// An input image with more pixels is refused before its buffer is allocated: 250
+// megapixels is an A0 scan at 600 dpi (about 750 MB as 24-bit RGB).
+inline constexpr std::uint64_t kMaxImagePdfPixels = 250ull * 1000 * 1000;
+
 
 }  // namespace rastelle::limits

@@ -1,0 +1,138 @@
+// TIFF through libtiff: the first page. Bilevel pages (any compression, CCITT included)
+// stay 1-bit; every other page goes through libtiff's RGBA reader.
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "imagepdf/IKImageReaders.h"
+#include "pdf/core/PDFError.h"
+
+namespace rastelle {
+
+namespace {
+
+struct TTIFFSource {
+  std::string_view Data;
+  toff_t Pos = 0;
+  std::string Message;
+};
+
+tmsize_t ReadProc(thandle_t H, void* Buf, tmsize_t Size) {
+  auto* s = static_cast<TTIFFSource*>(H);
+  if (Size <= 0 || s->Pos >= s->Data.size()) return 0;
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(Size), s->Data.size() - s->Pos);
+  std::memcpy(Buf, s->Data.data() + s->Pos, n);
+  s->Pos += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t SeekProc(thandle_t H, toff_t Off, int Whence) {
+  auto* s = static_cast<TTIFFSource*>(H);
+  toff_t base = Whence == SEEK_CUR ? s->Pos : Whence == SEEK_END ? s->Data.size() : 0;
+  s->Pos = base + Off;
+  return s->Pos;
+}
+
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t H) { return static_cast<TTIFFSource*>(H)->Data.size(); }
+
+int OnError(TIFF*, void* User, const char*, const char* Fmt, va_list Args) {
+  auto* s = static_cast<TTIFFSource*>(User);
+  if (s->Message.empty()) {
+    char buf[256];
+    std::vsnprintf(buf, sizeof buf, Fmt, Args);
+    s->Message = buf;
+  }
+  return 1;
+}
+
+int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TTIFFCloser {
+  void operator()(TIFF* T) const { TIFFClose(T); }
+};
+
+[[noreturn]] void Fail(const TTIFFSource& S, const char* What) {
+  throw EPDFError(ekFormat, std::string(What) + (S.Message.empty() ? "" : " (" + S.Message + ")"));
+}
+
+}  // namespace
+
+TIKImage ReadTIFFImage(std::string_view Data) {
+  TTIFFSource src{Data, 0, {}};
+  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
+  TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), OnError, &src);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), OnWarning, &src);
+  // No single buffer libtiff makes for us needs more than the RGBA raster of the largest
+  // image we accept.
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(1) << 30);
+  std::unique_ptr<TIFF, TTIFFCloser> tif(TIFFClientOpenExt("image", "rm", &src, ReadProc, WriteProc, SeekProc,
+                                                          CloseProc, SizeProc, nullptr, nullptr, opts.get()));
+  if (!tif) Fail(src, "not a readable TIFF file");
+
+  std::uint32_t w = 0, h = 0;
+  std::uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, unit = RESUNIT_INCH;
+  float xres = 0, yres = 0;
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
+    Fail(src, "the TIFF page has no size");
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) Fail(src, "the TIFF page has no pixels");
+
+  TIKImage image;
+  if (unit != RESUNIT_NONE && TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) &&
+      TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yres) && xres > 0 && yres > 0 && xres < 1e6 && yres < 1e6) {
+    const double toInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    image.DpiX = xres * toInch;
+    image.DpiY = yres * toInch;
+  }
+
+  const bool bilevel = bps == 1 && spp == 1 && !TIFFIsTiled(tif.get()) &&
+                       (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+  if (bilevel) {
+    IKAllocateImage(image, static_cast<int>(w), static_cast<int>(h), ikBlackWhite1);
+    const tmsize_t scanline = TIFFScanlineSize(tif.get());
+    if (scanline <= 0 || static_cast<std::size_t>(scanline) < image.RowBytes()) Fail(src, "the TIFF rows are damaged");
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(scanline));
+    for (std::uint32_t y = 0; y < h; ++y) {
+      if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0) Fail(src, "the TIFF data is damaged");
+      std::uint8_t* dst = image.Row(static_cast<int>(y));
+      for (std::size_t i = 0; i < image.RowBytes(); ++i)
+        dst[i] = photometric == PHOTOMETRIC_MINISWHITE ? static_cast<std::uint8_t>(~line[i]) : line[i];
+    }
+    return image;
+  }
+
+  std::uint16_t extraCount = 0;
+  std::uint16_t* extra = nullptr;
+  bool alpha = false;
+  if (TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra)
+    alpha = extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA;
+  char why[1024] = {};
+  if (!TIFFRGBAImageOK(tif.get(), why))
+    throw EPDFError(ekUnsupported, std::string("the TIFF page cannot be converted (") + why + ")");
+  IKAllocateImage(image, static_cast<int>(w), static_cast<int>(h), ikRGB24, alpha);
+  std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * h);
+  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 1))
+    Fail(src, "the TIFF data is damaged");
+  for (std::uint32_t y = 0; y < h; ++y) {
+    std::uint8_t* dst = image.Row(static_cast<int>(y));
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::uint32_t p = raster[static_cast<std::size_t>(y) * w + x];
+      dst[3 * x] = static_cast<std::uint8_t>(TIFFGetR(p));
+      dst[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(p));
+      dst[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetB(p));
+      if (alpha) image.Alpha[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint8_t>(TIFFGetA(p));
+    }
+  }
+  return image;
+}
+
+}  // namespace rastelle
