@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "pdf/core/StreamFilters.h"
 
@@ -207,6 +208,30 @@ int main() {
     return Out;
   });
   Report("Flate content", TextZ.size(), Text, [&] { return DecodeFilter(fkFlate, TextZ, {}); });
+  // Page-sized content streams: 1 MiB each, the size where every page pays for Flate.
+  std::vector<std::string> Pages;
+  std::size_t PagesZ = 0;
+  for (std::size_t At = 0; At < Text.size(); At += 1u << 20) {
+    Pages.push_back(Deflate(Text.substr(At, 1u << 20)));
+    PagesZ += Pages.back().size();
+  }
+  {
+    double Best = 1e30;
+    bool Same = true;
+    for (int Run = 0; Run < 5; ++Run) {
+      const double T0 = CPUSeconds();
+      std::size_t At = 0;
+      for (const std::string& P : Pages) {
+        const std::string Out = DecodeFilter(fkFlate, P, {});
+        Same = Same && Text.compare(At, Out.size(), Out) == 0;
+        At += Out.size();
+      }
+      Best = std::min(Best, CPUSeconds() - T0);
+      Same = Same && At == Text.size();
+    }
+    std::printf("%-30s %6.1f MB in %6.1f MB out %8.1f MB/s out (%.1f ms CPU)%s\n", "Flate content, 1 MiB streams",
+                PagesZ / 1e6, Text.size() / 1e6, Text.size() / 1e6 / Best, Best * 1e3, Same ? "" : " WRONG OUTPUT");
+  }
 
   const int Width = 4000, Height = 3000;
   const std::string Image = ImageRows(Width, Height);
