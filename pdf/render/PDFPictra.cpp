@@ -74,19 +74,24 @@ cairo_filter_t FilterFor(int InterpolationMode) {
   }
 }
 
-// Length of the path's polyline (Bézier control polygons and closing lines included):
-// an upper bound of the stroked length, used to keep dash counts bounded.
-double PolylineLength(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types) {
-  auto Distance = [](TPDFPointF A, TPDFPointF B) { return std::hypot(double{A.X} - B.X, double{A.Y} - B.Y); };
-  double L = 0;
+// Calls Edge(A, B) for every straight edge of the path's polygon: lines, the control
+// polygons of Béziers and the closing lines of closed figures.
+template <class F>
+void ForEachEdge(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types, F Edge) {
   std::size_t Start = 0;
   for (std::size_t i = 0; i < Points.size(); ++i) {
     if ((Types[i] & kPathPointTypeMask) == kPathPointStart || i == 0)
       Start = i;
     else
-      L += Distance(Points[i - 1], Points[i]);
-    if (Types[i] & kPathPointCloseFlag) L += Distance(Points[i], Points[Start]);
+      Edge(Points[i - 1], Points[i]);
+    if (Types[i] & kPathPointCloseFlag) Edge(Points[i], Points[Start]);
   }
+}
+
+// An upper bound of the stroked length, used to keep dash counts bounded.
+double PolylineLength(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types) {
+  double L = 0;
+  ForEachEdge(Points, Types, [&L](TPDFPointF A, TPDFPointF B) { L += std::hypot(double{A.X} - B.X, double{A.Y} - B.Y); });
   return L;
 }
 
@@ -95,16 +100,9 @@ double PolylineLength(std::span<const TPDFPointF> Points, std::span<const std::u
 // costs about this many row steps times the anti-aliasing grid.
 double EdgeRows(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types, double Extra,
                 double Height) {
-  auto Rows = [&](TPDFPointF A, TPDFPointF B) { return std::min(std::fabs(double{B.Y} - A.Y), Height) + Extra; };
   double R = 0;
-  std::size_t Start = 0;
-  for (std::size_t i = 0; i < Points.size(); ++i) {
-    if ((Types[i] & kPathPointTypeMask) == kPathPointStart || i == 0)
-      Start = i;
-    else
-      R += Rows(Points[i - 1], Points[i]);
-    if (Types[i] & kPathPointCloseFlag) R += Rows(Points[i], Points[Start]);
-  }
+  ForEachEdge(Points, Types,
+              [&](TPDFPointF A, TPDFPointF B) { R += std::min(std::fabs(double{B.Y} - A.Y), Height) + Extra; });
   return R;
 }
 
