@@ -436,7 +436,7 @@ void TPDFPictra::PaintFill() {
   }
   AppendPathToContext(FPathPoints, FPathPointTypes, Plain, 0);
   cairo_set_fill_rule(Cr, FPathFillMode == pfWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-  {
+  {  // the scope ends before a broken context is replaced
     const TAntialiasScope Scope(Cr, EdgeRows(FPathPoints, FPathPointTypes, 1, cairo_image_surface_get_height(FSurface)));
     cairo_fill(Cr);
   }
@@ -488,21 +488,24 @@ void TPDFPictra::PaintStroke() {
     cairo_set_dash(Cr, nullptr, 0, 0);
     cairo_set_line_cap(Cr, CapFor(FLineCapStyle));
   }
-  const double Height = cairo_image_surface_get_height(FSurface);
-  const TAntialiasScope Scope(Cr, EdgeRows(FPathPoints, FPathPointTypes, std::min(Width, Height) + 1, Height));
-  if (!Dashes.empty() || FPathPoints.size() <= FStrokePieceSegments) {
-    AppendPathToContext(FPathPoints, FPathPointTypes, Plain, Offset);
-    cairo_stroke(Cr);
-  } else if (Plain || FStrokeAlpha >= 1.0) {
-    StrokeInPieces(Plain, Offset);
-  } else {
-    // Pieces overlap where they meet; painted opaque into a group and laid on the page
-    // with the alpha, the overlap does not show.
-    cairo_push_group(Cr);
-    SetSourceColor(Cr, FStrokeColor, 1.0);
-    StrokeInPieces(Plain, Offset);
-    cairo_pop_group_to_source(Cr);
-    cairo_paint_with_alpha(Cr, (ColorToARGB(0, FStrokeAlpha) >> 24) / 255.0);
+  {
+    // The scope ends before a broken context is replaced.
+    const double Height = cairo_image_surface_get_height(FSurface);
+    const TAntialiasScope Scope(Cr, EdgeRows(FPathPoints, FPathPointTypes, std::min(Width, Height) + 1, Height));
+    if (!Dashes.empty() || FPathPoints.size() <= FStrokePieceSegments) {
+      AppendPathToContext(FPathPoints, FPathPointTypes, Plain, Offset);
+      cairo_stroke(Cr);
+    } else if (Plain || FStrokeAlpha >= 1.0) {
+      StrokeInPieces(Plain, Offset);
+    } else {
+      // Pieces overlap where they meet; painted opaque into a group and laid on the
+      // page with the alpha, the overlap does not show.
+      cairo_push_group(Cr);
+      SetSourceColor(Cr, FStrokeColor, 1.0);
+      StrokeInPieces(Plain, Offset);
+      cairo_pop_group_to_source(Cr);
+      cairo_paint_with_alpha(Cr, (ColorToARGB(0, FStrokeAlpha) >> 24) / 255.0);
+    }
   }
   ResetContextIfBroken();
 }
