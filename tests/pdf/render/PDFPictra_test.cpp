@@ -652,6 +652,17 @@ TEST_P(BothBackEnds, ImagesTurnWithTheirParallelogram) {
   EXPECT_EQ(S.Pixel(2, 5), kWhite);
 }
 
+TEST(PictraImage, PageBitmapsWithPaddedRowsDrawAsPictures) {
+  TPDFBitmap Picture(3, 2);  // rows of 9 bytes padded to 12
+  Picture.Row(0)[2] = 0, Picture.Row(0)[1] = 0, Picture.Row(0)[0] = 0;  // (0,0) black
+  Picture.Row(1)[8] = 255, Picture.Row(1)[7] = 0, Picture.Row(1)[6] = 0;  // (2,1) red
+  TSurface S(6, 4, beAntiAliased);
+  S.Canvas.DrawBitmap(TPDFCanvasImage::FromBitmap(Picture), {0, 0}, {6, 0}, {0, 4});
+  EXPECT_EQ(S.Pixel(1, 1), kBlack);
+  EXPECT_EQ(S.Pixel(5, 3), kRedRGB);
+  EXPECT_EQ(S.Pixel(3, 1), kWhite);
+}
+
 TEST(PictraImage, AlphaAndColourKeyLeaveThePageVisible) {
   TSurface S(4, 2, beAntiAliased);
   S.Canvas.SetFillColor(kBlue);
