@@ -132,6 +132,29 @@ int main(int argc, char** argv) {
     std::printf("%-34s %14.0f %14.0f\n", S.Name, kPaths / Best[0], kPaths / Best[1]);
   }
 
+  // Single dense paths, the worst case of coverage computation: every edge crosses
+  // much of the page.
+  for (const auto& [Name, Points, Fill] : {std::tuple{"one stroke, 100000 page-long segments", 100000, false},
+                                           std::tuple{"one fill, 20000 page-long edges", 20000, true}}) {
+    double Best[2] = {1e9, 1e9};
+    for (int Plain = 0; Plain < 2; ++Plain) {
+      TPDFBitmap Bitmap(kWidth, kHeight);
+      TPDFPictra C;
+      if (Plain)
+        C.UseGDIModel(Bitmap);
+      else
+        C.UseGDIPlusModel(Bitmap, {});
+      C.SetLineWidth(2);
+      C.BeginPath();
+      C.MoveTo(0, 0);
+      for (int i = 0; i < Points; ++i) C.AddLineToPath((i * 7919) % kWidth, (i * 104729) % kHeight);
+      const auto Start = TClock::now();
+      Fill ? C.FillPath() : C.StrokePath();
+      Best[Plain] = SecondsSince(Start);
+    }
+    std::printf("%-40s aa %.2f s, plain %.2f s\n", Name, Best[0], Best[1]);
+  }
+
   // Surface to page bitmap, and the set-up that imports the white bitmap.
   TPDFBitmap Bitmap(kWidth, kHeight);
   double Flush = 1e9, Attach = 1e9;

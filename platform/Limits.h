@@ -66,6 +66,16 @@ inline constexpr double kMaxStrokeWidth = 1.0e5;
 // cairo walks every dash, and a hair-fine pattern on a long path would take minutes.
 inline constexpr double kMaxDashesPerStroke = 1.0e6;
 
+// A path whose edges cross more device rows than this in sum (about a second of full
+// anti-aliasing) is sampled on a coarser grid; past four times as many, aliased. Dense
+// scribbles in damaged or hostile files would otherwise take minutes per page.
+inline constexpr double kFullAntiAliasEdgeRows = 1.5e6;
+
+// Strokes are painted in pieces of at most this many segments: coverage computation
+// slows down with the square of the edges crossing a row, and one stroke of 100000
+// long segments would take minutes in one piece.
+inline constexpr std::size_t kStrokePieceSegments = 500;
+
 // --- fonts -------------------------------------------------------------------------
 
 

@@ -74,21 +74,60 @@ cairo_filter_t FilterFor(int InterpolationMode) {
   }
 }
 
-// Length of the path's polyline (Bézier control polygons and closing lines included):
-// an upper bound of the stroked length, used to keep dash counts bounded.
-double PolylineLength(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types) {
-  auto Distance = [](TPDFPointF A, TPDFPointF B) { return std::hypot(double{A.X} - B.X, double{A.Y} - B.Y); };
-  double L = 0;
+// Calls Edge(A, B) for every straight edge of the path's polygon: lines, the control
+// polygons of Béziers and the closing lines of closed figures.
+template <class F>
+void ForEachEdge(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types, F Edge) {
   std::size_t Start = 0;
   for (std::size_t i = 0; i < Points.size(); ++i) {
     if ((Types[i] & kPathPointTypeMask) == kPathPointStart || i == 0)
       Start = i;
     else
-      L += Distance(Points[i - 1], Points[i]);
-    if (Types[i] & kPathPointCloseFlag) L += Distance(Points[i], Points[Start]);
+      Edge(Points[i - 1], Points[i]);
+    if (Types[i] & kPathPointCloseFlag) Edge(Points[i], Points[Start]);
   }
+}
+
+// An upper bound of the stroked length, used to keep dash counts bounded.
+double PolylineLength(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types) {
+  double L = 0;
+  ForEachEdge(Points, Types, [&L](TPDFPointF A, TPDFPointF B) { L += std::hypot(double{A.X} - B.X, double{A.Y} - B.Y); });
   return L;
 }
+
+// Scan-conversion work of a path: the device rows that its edges cross, each edge
+// widened by Extra rows (the pen) and cut to the surface height. Coverage computation
+// costs about this many row steps times the anti-aliasing grid.
+double EdgeRows(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types, double Extra,
+                double Height) {
+  double R = 0;
+  ForEachEdge(Points, Types,
+              [&](TPDFPointF A, TPDFPointF B) { R += std::min(std::fabs(double{B.Y} - A.Y), Height) + Extra; });
+  return R;
+}
+
+// Anti-aliasing for one paint: a path whose edges are so long and many that full
+// coverage sampling would take seconds is sampled on a coarser grid, and beyond that
+// without anti-aliasing; at such densities the difference does not show.
+cairo_antialias_t AntialiasFor(cairo_antialias_t Current, double Rows) {
+  if (Current == CAIRO_ANTIALIAS_NONE || Rows <= limits::kFullAntiAliasEdgeRows) return Current;
+  return Rows <= 4 * limits::kFullAntiAliasEdgeRows ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE;
+}
+
+// Sets the anti-aliasing for one paint and puts the previous one back afterwards.
+class TAntialiasScope {
+ public:
+  TAntialiasScope(cairo_t* Cr, double Rows) : FCr(Cr), FSaved(cairo_get_antialias(Cr)) {
+    cairo_set_antialias(Cr, AntialiasFor(FSaved, Rows));
+  }
+  ~TAntialiasScope() { cairo_set_antialias(FCr, FSaved); }
+  TAntialiasScope(const TAntialiasScope&) = delete;
+  TAntialiasScope& operator=(const TAntialiasScope&) = delete;
+
+ private:
+  cairo_t* FCr;
+  cairo_antialias_t FSaved;
+};
 
 }  // namespace
 
@@ -397,7 +436,10 @@ void TPDFPictra::PaintFill() {
   }
   AppendPathToContext(FPathPoints, FPathPointTypes, Plain, 0);
   cairo_set_fill_rule(Cr, FPathFillMode == pfWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_fill(Cr);
+  {  // the scope ends before a broken context is replaced
+    const TAntialiasScope Scope(Cr, EdgeRows(FPathPoints, FPathPointTypes, 1, cairo_image_surface_get_height(FSurface)));
+    cairo_fill(Cr);
+  }
   ResetContextIfBroken();
 }
 
@@ -446,9 +488,111 @@ void TPDFPictra::PaintStroke() {
     cairo_set_dash(Cr, nullptr, 0, 0);
     cairo_set_line_cap(Cr, CapFor(FLineCapStyle));
   }
-  AppendPathToContext(FPathPoints, FPathPointTypes, Plain, Offset);
-  cairo_stroke(Cr);
+  {
+    // The scope ends before a broken context is replaced.
+    const double Height = cairo_image_surface_get_height(FSurface);
+    const TAntialiasScope Scope(Cr, EdgeRows(FPathPoints, FPathPointTypes, std::min(Width, Height) + 1, Height));
+    if (!Dashes.empty() || FPathPoints.size() <= FStrokePieceSegments) {
+      AppendPathToContext(FPathPoints, FPathPointTypes, Plain, Offset);
+      cairo_stroke(Cr);
+    } else if (Plain || FStrokeAlpha >= 1.0) {
+      StrokeInPieces(Plain, Offset);
+    } else {
+      // Pieces overlap where they meet; painted opaque into a group and laid on the
+      // page with the alpha, the overlap does not show.
+      cairo_push_group(Cr);
+      SetSourceColor(Cr, FStrokeColor, 1.0);
+      StrokeInPieces(Plain, Offset);
+      cairo_pop_group_to_source(Cr);
+      cairo_paint_with_alpha(Cr, (ColorToARGB(0, FStrokeAlpha) >> 24) / 255.0);
+    }
+  }
   ResetContextIfBroken();
+}
+
+// Coverage computation slows down with the square of the edges that cross one row, so a
+// long stroke is painted as consecutive pieces. Pieces end flat: each piece after the
+// first repeats the last segment of the one before, so that the join between them is
+// drawn, and a figure cut into pieces is closed by a line to its start followed by its
+// first segment again. The caps of open figures are painted last as short stubs.
+void TPDFPictra::StrokeInPieces(bool Round, double Offset) {
+  cairo_t* Cr = FGraphics;
+  const std::span<const TPDFPointF> P = FPathPoints;
+  const std::span<const std::uint8_t> T = FPathPointTypes;
+  const std::size_t N = P.size();
+  auto Kind = [&](std::size_t i) { return T[i] & kPathPointTypeMask; };
+  auto Coord = [Round, Offset](double V) { return (Round ? std::nearbyint(V) : V) + Offset; };
+  auto MoveTo = [&](TPDFPointF A) { cairo_move_to(Cr, Coord(A.X), Coord(A.Y)); };
+  // Emits the segment whose first point is i; gives the index after it.
+  auto Segment = [&](std::size_t i) {
+    if (Kind(i) == kPathPointBezier && i + 2 < N) {
+      cairo_curve_to(Cr, Coord(P[i].X), Coord(P[i].Y), Coord(P[i + 1].X), Coord(P[i + 1].Y), Coord(P[i + 2].X),
+                     Coord(P[i + 2].Y));
+      return i + 3;
+    }
+    cairo_line_to(Cr, Coord(P[i].X), Coord(P[i].Y));
+    return i + 1;
+  };
+  // A point one pixel from End towards the first point of [From, To) (stepping by Step)
+  // that differs from it: the direction in which a cap at End points away.
+  auto Inward = [&](std::size_t End, std::ptrdiff_t From, std::ptrdiff_t To, std::ptrdiff_t Step) {
+    for (std::ptrdiff_t k = From; k != To; k += Step) {
+      const double DX = double{P[k].X} - P[End].X, DY = double{P[k].Y} - P[End].Y, L = std::hypot(DX, DY);
+      if (L > 0) return TPDFPointF{float(P[End].X + DX / L), float(P[End].Y + DY / L)};
+    }
+    return P[End];
+  };
+
+  const cairo_line_cap_t Cap = cairo_get_line_cap(Cr);
+  cairo_set_line_cap(Cr, CAIRO_LINE_CAP_BUTT);
+  std::vector<std::pair<TPDFPointF, TPDFPointF>> Stubs;
+  std::size_t Count = 0;
+  auto Full = [&] {
+    if (Count < FStrokePieceSegments) return false;
+    cairo_stroke(Cr);
+    Count = 0;
+    return true;
+  };
+  cairo_new_path(Cr);
+  for (std::size_t Start = 0; Start < N;) {
+    std::size_t End = Start + 1;  // the figure is [Start, End)
+    while (End < N && Kind(End) != kPathPointStart && !(T[End - 1] & kPathPointCloseFlag)) ++End;
+    Full();
+    MoveTo(P[Start]);
+    bool Split = false;
+    std::size_t PrevSegment = 0;
+    for (std::size_t j = Start + 1; j < End;) {
+      if (Full()) {
+        Split = true;
+        MoveTo(P[PrevSegment - 1]);
+        Segment(PrevSegment);
+        ++Count;
+      }
+      PrevSegment = j;
+      j = Segment(j);
+      ++Count;
+    }
+    if (T[End - 1] & kPathPointCloseFlag) {
+      if (Split) {
+        cairo_line_to(Cr, Coord(P[Start].X), Coord(P[Start].Y));
+        if (Start + 1 < End) Segment(Start + 1);
+      } else {
+        cairo_close_path(Cr);
+      }
+    } else if (Cap != CAIRO_LINE_CAP_BUTT) {
+      Stubs.push_back({P[Start], Inward(Start, std::ptrdiff_t(Start) + 1, std::ptrdiff_t(End), 1)});
+      Stubs.push_back({P[End - 1], Inward(End - 1, std::ptrdiff_t(End) - 2, std::ptrdiff_t(Start) - 1, -1)});
+    }
+    Start = End;
+  }
+  cairo_stroke(Cr);
+  cairo_set_line_cap(Cr, Cap);
+  if (Stubs.empty()) return;
+  for (const auto& [A, B] : Stubs) {
+    MoveTo(A);
+    cairo_line_to(Cr, Coord(B.X), Coord(B.Y));
+  }
+  cairo_stroke(Cr);
 }
 
 void TPDFPictra::FillPath() {

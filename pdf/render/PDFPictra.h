@@ -16,6 +16,7 @@
 #include "pdf/render/GDIPlusSettings.h"
 #include "pdf/render/PDFCanvasPattern.h"
 #include "pdf/render/PDFGenericCanvas.h"
+#include "platform/Limits.h"
 
 struct _cairo;
 struct _cairo_surface;
@@ -171,6 +172,8 @@ class TPDFPictra : public TPDFGenericCanvas {
   // Whether the anti-aliasing rasteriser can be used. A linked cairo always can; tests
   // override this to exercise the fall-back to the plain back end.
   virtual bool AntiAliasingUsable() const;
+  // Strokes of more points than this are painted in pieces (see StrokeInPieces).
+  std::size_t FStrokePieceSegments = limits::kStrokePieceSegments;
 
  private:
   struct TClipNode;
@@ -187,6 +190,7 @@ class TPDFPictra : public TPDFGenericCanvas {
   void EndPath() noexcept;
   void PaintFill();
   void PaintStroke();
+  void StrokeInPieces(bool Round, double Offset);
   void IntersectClip();
   void ApplyClipChain();
   void AppendPathToContext(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types,

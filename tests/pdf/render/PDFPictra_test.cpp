@@ -330,6 +330,49 @@ TEST(PictraBackEnds, CombineModePaintsWhatNormalModePaints) {
   EXPECT_TRUE(std::equal(N.Bitmap.Pixels().begin(), N.Bitmap.Pixels().end(), M.Bitmap.Pixels().begin()));
 }
 
+class TSmallPieces : public TPDFPictra {
+ public:
+  explicit TSmallPieces(std::size_t Segments) { FStrokePieceSegments = Segments; }
+};
+
+// Long strokes are painted in pieces; joins, closing lines and alpha come out as in
+// one piece, up to anti-aliasing where pieces overlap.
+TEST(PictraAntiAliased, StrokesInPiecesLookLikeOneStroke) {
+  struct Case { double Alpha; int Cap, Join; bool Closed; };
+  for (Case K : {Case{1.0, 0, 0, false}, Case{0.5, 1, 1, false}, Case{1.0, 2, 2, true}, Case{0.4, 0, 0, true}}) {
+    TPDFBitmap Whole(64, 64), Pieces(64, 64);
+    {
+      TPDFPictra A;
+      TSmallPieces B(7);
+      A.UseGDIPlusModel(Whole, {});
+      B.UseGDIPlusModel(Pieces, {});
+      for (TPDFPictra* C : {&A, static_cast<TPDFPictra*>(&B)}) {
+        C->SetStrokeColor(0x402010);
+        C->SetStrokeAlpha(K.Alpha);
+        C->SetLineWidth(3);
+        C->SetLineCapStyle(K.Cap);
+        C->SetLineJoinStyle(K.Join);
+        C->BeginPath();
+        C->MoveTo(4, 4);
+        for (int i = 1; i <= 40; ++i) C->AddLineToPath(4 + i * 1.4, i % 2 ? 30 : 6);  // zigzag with sharp joins
+        C->AddBezierToPath(62, 40, 40, 62, 20, 50);
+        C->AddLineToPath(6, 58);
+        if (K.Closed) C->ClosePath();
+        C->StrokePath();
+      }
+    }
+    int Worst = 0;
+    long Sum = 0;
+    for (std::size_t i = 0; i < Whole.Pixels().size(); ++i) {
+      const int D = std::abs(int(Whole.Pixels()[i]) - int(Pieces.Pixels()[i]));
+      Worst = std::max(Worst, D);
+      Sum += D;
+    }
+    EXPECT_LT(Worst, 96) << K.Alpha << " " << K.Closed;
+    EXPECT_LT(double(Sum) / Whole.Pixels().size(), 0.5) << K.Alpha << " " << K.Closed;
+  }
+}
+
 // --- clip ---------------------------------------------------------------------------
 
 void ClipToRect(TPDFPictra& C, double X0, double Y0, double X1, double Y1, TPDFFillMode Mode = pfWinding) {
@@ -607,6 +650,17 @@ TEST_P(BothBackEnds, ImagesTurnWithTheirParallelogram) {
   EXPECT_EQ(S.Pixel(5, 5), kGreenRGB);
   EXPECT_EQ(S.Pixel(3, 3), kBlueRGB);
   EXPECT_EQ(S.Pixel(2, 5), kWhite);
+}
+
+TEST(PictraImage, PageBitmapsWithPaddedRowsDrawAsPictures) {
+  TPDFBitmap Picture(3, 2);  // rows of 9 bytes padded to 12
+  Picture.Row(0)[2] = 0, Picture.Row(0)[1] = 0, Picture.Row(0)[0] = 0;  // (0,0) black
+  Picture.Row(1)[8] = 255, Picture.Row(1)[7] = 0, Picture.Row(1)[6] = 0;  // (2,1) red
+  TSurface S(6, 4, beAntiAliased);
+  S.Canvas.DrawBitmap(TPDFCanvasImage::FromBitmap(Picture), {0, 0}, {6, 0}, {0, 4});
+  EXPECT_EQ(S.Pixel(1, 1), kBlack);
+  EXPECT_EQ(S.Pixel(5, 3), kRedRGB);
+  EXPECT_EQ(S.Pixel(3, 1), kWhite);
 }
 
 TEST(PictraImage, AlphaAndColourKeyLeaveThePageVisible) {
