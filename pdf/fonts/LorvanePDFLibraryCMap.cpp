@@ -1,0 +1,150 @@
+#include "pdf/fonts/LorvanePDFLibraryCMap.h"
+
+#include <algorithm>
+
+namespace rastelle {
+
+namespace {
+
+const TLorvanePDFLibraryCMapRange* FindRange(const std::vector<TLorvanePDFLibraryCMapRange>& Ranges,
+                                             std::uint32_t Code) {
+  for (const auto& R : Ranges)
+    if (R.StartCode <= Code && Code <= R.EndCode) return &R;
+  return nullptr;
+}
+
+int CIDValue(const TLorvanePDFLibraryCMapRange& R, std::uint32_t Code, TCMapUnits& Result) {
+  const std::uint64_t CID = std::uint64_t{R.Value[0]} + (Code - R.StartCode);
+  if (CID > 0xFFFF) return -1;
+  Result = {static_cast<std::uint16_t>(CID), 0, 0, 0};
+  return 1;
+}
+
+// The offset goes into the last unit only: a multi-unit destination (a ligature, a
+// surrogate pair) keeps its leading units and steps through its final one.
+int BFValue(const TLorvanePDFLibraryCMapRange& R, std::uint32_t Code, TCMapUnits& Result) {
+  Result = R.Value;
+  const int Count = std::clamp<int>(R.ValueCount, 1, 4);
+  Result[Count - 1] = static_cast<std::uint16_t>(Result[Count - 1] + (Code - R.StartCode));
+  return Count;
+}
+
+}  // namespace
+
+int TLorvanePDFLibraryCMap::GetValue(std::uint32_t Code, TCMapUnits& Result) const {
+  if (FIdentityMapping) {
+    if (Code > 0xFFFF) return -1;
+    Result = {static_cast<std::uint16_t>(Code), 0, 0, 0};
+    return 1;
+  }
+  // A CMap that declares one kind but carries only the other (a ToUnicode CMap marked
+  // CMapType 1, an encoding CMap without CMapType) is answered from what it carries.
+  const bool UseCID = FCMapType == cmapGIDToCID ? !FCIDRanges.empty() : FBFRanges.empty();
+  if (UseCID) {
+    const auto* R = FindRange(FCIDRanges, Code);
+    return R ? CIDValue(*R, Code, Result) : -1;
+  }
+  const auto* R = FindRange(FBFRanges, Code);
+  return R ? BFValue(*R, Code, Result) : -1;
+}
+
+void TLorvanePDFLibraryCMap::AddCodespaceRange(std::uint32_t StartCode, std::uint32_t EndCode, int CodeSize) {
+  TLorvanePDFLibraryCMapRange R;
+  R.StartCode = StartCode;
+  R.EndCode = EndCode;
+  R.Value[0] = static_cast<std::uint16_t>(std::clamp(CodeSize, 0, 0xFFFF));
+  R.ValueCount = 1;
+  FCodespaceRanges.push_back(R);
+}
+
+void TLorvanePDFLibraryCMap::AddBFRange(std::uint32_t StartCode, std::uint32_t EndCode,
+                                        std::span<const std::uint16_t> S) {
+  if (S.empty()) return;
+  TLorvanePDFLibraryCMapRange R;
+  R.StartCode = StartCode;
+  R.EndCode = EndCode;
+  R.ValueCount = static_cast<std::uint8_t>(std::min<std::size_t>(S.size(), R.Value.size()));
+  std::copy_n(S.begin(), R.ValueCount, R.Value.begin());
+  FBFRanges.push_back(R);
+}
+
+void TLorvanePDFLibraryCMap::AddCIDRange(std::uint32_t StartCode, std::uint32_t EndCode, std::uint16_t CID) {
+  TLorvanePDFLibraryCMapRange R;
+  R.StartCode = StartCode;
+  R.EndCode = EndCode;
+  R.Value[0] = CID;
+  R.ValueCount = 1;
+  FCIDRanges.push_back(R);
+}
+
+// --- sections ------------------------------------------------------------------------
+
+void TLorvanePDFLibraryCMap::AddMapping(int InputSize, std::uint32_t Code, std::string_view Target) {
+  const int TargetSize = static_cast<int>(Target.size());
+  auto It = std::find_if(FSections.begin(), FSections.end(), [&](const auto& S) {
+    return S.InputSize == InputSize && S.TargetSize == TargetSize;
+  });
+  if (It == FSections.end()) {
+    FSections.push_back({{}, {}, InputSize, TargetSize});
+    It = FSections.end() - 1;
+  }
+  const auto Pos = std::lower_bound(It->Inputs.begin(), It->Inputs.end(), Code);
+  const auto Index = static_cast<std::size_t>(Pos - It->Inputs.begin());
+  It->Inputs.insert(Pos, Code);
+  It->Targets.insert(Index * static_cast<std::size_t>(TargetSize), Target);
+}
+
+const TLorvanePDFLibraryCMapSection* TLorvanePDFLibraryCMap::FindSection(int InputSize, std::uint32_t Code) const {
+  for (const auto& S : FSections) {
+    if (InputSize != 0 && S.InputSize != InputSize) continue;
+    if (std::binary_search(S.Inputs.begin(), S.Inputs.end(), Code)) return &S;
+  }
+  return nullptr;
+}
+
+bool TLorvanePDFLibraryCMap::ContainsCode(int InputSize, std::uint32_t Code) const {
+  return FindSection(InputSize, Code) != nullptr;
+}
+
+namespace {
+
+std::string_view TargetOf(const TLorvanePDFLibraryCMapSection& S, std::uint32_t Code) {
+  const auto Pos = std::lower_bound(S.Inputs.begin(), S.Inputs.end(), Code);
+  const auto Index = static_cast<std::size_t>(Pos - S.Inputs.begin());
+  const auto Size = static_cast<std::size_t>(S.TargetSize);
+  return std::string_view(S.Targets).substr(Index * Size, Size);
+}
+
+}  // namespace
+
+std::string TLorvanePDFLibraryCMap::GetMappingToByteArray(int InputSize, std::uint32_t Code) const {
+  if (const auto* S = FindSection(InputSize, Code)) return std::string(TargetOf(*S, Code));
+  if (const auto* S = FindSection(InputSize, 32)) return std::string(TargetOf(*S, 32));
+  if (InputSize == 2) return {static_cast<char>((Code >> 8) & 0xFF), static_cast<char>(Code & 0xFF)};
+  return {};
+}
+
+std::u16string TLorvanePDFLibraryCMap::GetMappingToWideString(int InputSize, std::uint32_t Code) const {
+  const auto* S = FindSection(InputSize, Code);
+  if (!S) return {};
+  const std::string_view T = TargetOf(*S, Code);
+  std::u16string Out;
+  if (T.size() == 1) {
+    Out.push_back(static_cast<unsigned char>(T[0]));
+    return Out;
+  }
+  for (std::size_t I = 0; I + 1 < T.size(); I += 2)
+    Out.push_back(static_cast<char16_t>((static_cast<unsigned char>(T[I]) << 8) | static_cast<unsigned char>(T[I + 1])));
+  return Out;
+}
+
+int TLorvanePDFLibraryCMap::GetMappingToWord(int InputSize, std::uint32_t Code) const {
+  const auto* S = FindSection(InputSize, Code);
+  if (!S) return -1;
+  const std::string_view T = TargetOf(*S, Code);
+  if (T.size() == 1) return static_cast<unsigned char>(T[0]);
+  if (T.size() == 2) return (static_cast<unsigned char>(T[0]) << 8) | static_cast<unsigned char>(T[1]);
+  return -1;
+}
+
+}  // namespace rastelle
