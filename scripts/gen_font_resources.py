@@ -92,7 +92,7 @@ def pack_glyph_list(agl):
 
 def pack_cid_table(name):
     out = bytearray()
-    for i, line in enumerate(open(os.path.join(POPPLER, 'cidToUnicode', name)).read().split('\n')):
+    for i, line in enumerate(open(os.path.join(POPPLER, 'cidToUnicode', name)).read().splitlines()):
         line = line.strip()
         value = int(line, 16) if line else 0
         if i == 0:
@@ -100,8 +100,6 @@ def pack_cid_table(name):
         if value > 0xFFFF:
             value = 0  # outside the 16-bit layout: no mapping
         out += struct.pack('<H', value)
-    while out.endswith(b'\0\0'):
-        out = out[:-2]
     return bytes(out)
 
 
@@ -222,14 +220,15 @@ def main():
     lines.append('};')
     lines.append('')
     # CIDs 1-354 of Adobe-Japan1 as Unicode for system-font glyph choice: the proportional
-    # Latin set only (CIDs 1-230); -1 where the collection gives no BMP value.
+    # Latin set only (CIDs 1-230) and nothing above U+2122 (the ligatures stay unmapped).
     j1 = open(os.path.join(POPPLER, 'cidToUnicode', 'Adobe-Japan1')).read().split('\n')
     table = []
     for cid in range(1, 355):
         if cid <= 95:
             v = {8: 0x2019, 65: 0x2018}.get(cid, cid + 31)
         elif cid <= 230:
-            v = int(j1[cid], 16) or -1
+            v = int(j1[cid], 16)
+            v = v if 0 < v <= 0x2122 else -1
         else:
             v = -1
         table.append(v)

@@ -19,12 +19,16 @@ int TPDFCMapList::Register(std::string_view Name, std::unique_ptr<TLorvanePDFLib
 }
 
 // Registered before its parent is looked up, so a CMap naming itself (or a loop of
-// predefined names) finds the entry instead of loading again.
+// predefined names) finds the entry instead of loading again. A CMap inherits the
+// one-byte codes of its parent: 90ms-RKSJ-V holds only two-byte entries itself, yet its
+// strings carry the one-byte codes of 90ms-RKSJ-H.
 void TPDFCMapList::ResolveParent(int CMapId) {
   const std::string Parent = CMapList[static_cast<std::size_t>(CMapId)]->FUseCMapName;
   if (Parent.empty()) return;
   const int ParentId = GetCMAP(Parent);
-  CMapList[static_cast<std::size_t>(CMapId)]->FUseCMap = ParentId;
+  auto& C = *CMapList[static_cast<std::size_t>(CMapId)];
+  C.FUseCMap = ParentId;
+  if (ParentId >= 0 && CMapList[static_cast<std::size_t>(ParentId)]->FSingleByteCMap) C.FSingleByteCMap = true;
 }
 
 int TPDFCMapList::GetCMAP(std::string_view Encoding) {
