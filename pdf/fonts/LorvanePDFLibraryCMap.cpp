@@ -6,13 +6,6 @@ namespace rastelle {
 
 namespace {
 
-const TLorvanePDFLibraryCMapRange* FindRange(const std::vector<TLorvanePDFLibraryCMapRange>& Ranges,
-                                             std::uint32_t Code) {
-  for (const auto& R : Ranges)
-    if (R.StartCode <= Code && Code <= R.EndCode) return &R;
-  return nullptr;
-}
-
 int CIDValue(const TLorvanePDFLibraryCMapRange& R, std::uint32_t Code, TCMapUnits& Result) {
   const std::uint64_t CID = std::uint64_t{R.Value[0]} + (Code - R.StartCode);
   if (CID > 0xFFFF) return -1;
@@ -31,6 +24,38 @@ int BFValue(const TLorvanePDFLibraryCMapRange& R, std::uint32_t Code, TCMapUnits
 
 }  // namespace
 
+TLorvanePDFLibraryCMap::TRangeIndex TLorvanePDFLibraryCMap::MakeIndex(
+    const std::vector<TLorvanePDFLibraryCMapRange>& Ranges) {
+  TRangeIndex Index;
+  for (std::uint32_t I = 0; I < Ranges.size(); ++I)
+    if (Ranges[I].StartCode <= Ranges[I].EndCode) Index.Order.push_back(I);
+  std::stable_sort(Index.Order.begin(), Index.Order.end(),
+                   [&](std::uint32_t A, std::uint32_t B) { return Ranges[A].StartCode < Ranges[B].StartCode; });
+  for (std::size_t K = 1; K < Index.Order.size(); ++K)
+    if (Ranges[Index.Order[K]].StartCode <= Ranges[Index.Order[K - 1]].EndCode) return {};
+  Index.BuiltFor = Ranges.size();
+  return Index;
+}
+
+void TLorvanePDFLibraryCMap::BuildLookupIndex() {
+  FCIDIndex = MakeIndex(FCIDRanges);
+  FBFIndex = MakeIndex(FBFRanges);
+}
+
+const TLorvanePDFLibraryCMapRange* TLorvanePDFLibraryCMap::FindRange(
+    const std::vector<TLorvanePDFLibraryCMapRange>& Ranges, const TRangeIndex& Index, std::uint32_t Code) const {
+  if (Index.BuiltFor != Ranges.size()) {
+    for (const auto& R : Ranges)
+      if (R.StartCode <= Code && Code <= R.EndCode) return &R;
+    return nullptr;
+  }
+  const auto It = std::upper_bound(Index.Order.begin(), Index.Order.end(), Code,
+                                   [&](std::uint32_t C, std::uint32_t I) { return C < Ranges[I].StartCode; });
+  if (It == Index.Order.begin()) return nullptr;
+  const auto& R = Ranges[*(It - 1)];
+  return Code <= R.EndCode ? &R : nullptr;
+}
+
 int TLorvanePDFLibraryCMap::GetValue(std::uint32_t Code, TCMapUnits& Result) const {
   if (FIdentityMapping) {
     if (Code > 0xFFFF) return -1;
@@ -41,10 +66,10 @@ int TLorvanePDFLibraryCMap::GetValue(std::uint32_t Code, TCMapUnits& Result) con
   // CMapType 1, an encoding CMap without CMapType) is answered from what it carries.
   const bool UseCID = FCMapType == cmapGIDToCID ? !FCIDRanges.empty() : FBFRanges.empty();
   if (UseCID) {
-    const auto* R = FindRange(FCIDRanges, Code);
+    const auto* R = FindRange(FCIDRanges, FCIDIndex, Code);
     return R ? CIDValue(*R, Code, Result) : -1;
   }
-  const auto* R = FindRange(FBFRanges, Code);
+  const auto* R = FindRange(FBFRanges, FBFIndex, Code);
   return R ? BFValue(*R, Code, Result) : -1;
 }
 

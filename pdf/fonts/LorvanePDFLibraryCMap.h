@@ -57,6 +57,11 @@ class TLorvanePDFLibraryCMap {
   void AddCIDRange(std::uint32_t StartCode, std::uint32_t EndCode, std::uint16_t CID);
   void SetIdentityMapping() noexcept { FIdentityMapping = true; }
 
+  // Sorts the CID and bf ranges for binary search when they do not overlap (so the first
+  // range added that holds a code is also the only one). Lookups fall back to scanning in
+  // the order added when the ranges overlap or changed since the index was built.
+  void BuildLookupIndex();
+
   // Sections. Target is a byte string of the section's target size.
   void AddMapping(int InputSize, std::uint32_t Code, std::string_view Target);
   bool ContainsCode(int InputSize, std::uint32_t Code) const;
@@ -70,6 +75,17 @@ class TLorvanePDFLibraryCMap {
   int GetMappingToWord(int InputSize, std::uint32_t Code) const;
 
  private:
+  struct TRangeIndex {
+    std::vector<std::uint32_t> Order;  // indexes of the non-empty ranges, by StartCode
+    std::size_t BuiltFor = static_cast<std::size_t>(-1);  // range count when built; -1 = unusable
+  };
+
+  const TLorvanePDFLibraryCMapRange* FindRange(const std::vector<TLorvanePDFLibraryCMapRange>& Ranges,
+                                               const TRangeIndex& Index, std::uint32_t Code) const;
+  static TRangeIndex MakeIndex(const std::vector<TLorvanePDFLibraryCMapRange>& Ranges);
+
+  TRangeIndex FCIDIndex, FBFIndex;
+
   const TLorvanePDFLibraryCMapSection* FindSection(int InputSize, std::uint32_t Code) const;
 };
 

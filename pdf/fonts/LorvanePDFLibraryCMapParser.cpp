@@ -1,7 +1,9 @@
 #include "pdf/fonts/LorvanePDFLibraryCMapParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/Limits.h"
@@ -79,18 +81,27 @@ class TCMapTokenizer {
   std::size_t FPos = 0;
 };
 
-// The hex digits of a "<...>" token with white space removed; nullopt when the token is
-// not a complete hex string or holds anything but hex digits.
-std::optional<std::string> HexDigits(std::string_view Token) {
+// The digits of a "<...>" token with white space removed. Only the first 16 are kept (a
+// code has at most 8, a destination at most four 4-digit units); Count counts them all.
+struct THexDigits {
+  char Digits[16];
+  std::size_t Count = 0;
+
+  std::string_view Kept() const { return {Digits, std::min<std::size_t>(Count, sizeof Digits)}; }
+};
+
+// nullopt when the token is not a complete hex string or holds anything but hex digits.
+std::optional<THexDigits> HexDigits(std::string_view Token) {
   if (Token.size() < 2 || Token.front() != '<' || Token.back() != '>' || Token == "<<") return std::nullopt;
-  std::string Digits;
+  THexDigits Hex;
   for (char C : Token.substr(1, Token.size() - 2)) {
     if (IsWhite(C)) continue;
     if (HexValue(C) < 0) return std::nullopt;
-    Digits.push_back(C);
+    if (Hex.Count < sizeof Hex.Digits) Hex.Digits[Hex.Count] = C;
+    ++Hex.Count;
   }
-  if (Digits.empty()) return std::nullopt;
-  return Digits;
+  if (Hex.Count == 0) return std::nullopt;
+  return Hex;
 }
 
 std::optional<std::uint32_t> HexNumber(std::string_view Digits) {
@@ -115,11 +126,9 @@ struct TCode {
 
 std::optional<TCode> ParseCode(std::string_view Token) {
   if (!Token.empty() && Token.front() == '<') {
-    const auto Digits = HexDigits(Token);
-    if (!Digits) return std::nullopt;
-    const auto V = HexNumber(*Digits);
-    if (!V) return std::nullopt;
-    return TCode{*V, Digits->size()};
+    const auto Hex = HexDigits(Token);
+    if (!Hex || Hex->Count > 8) return std::nullopt;
+    return TCode{*HexNumber(Hex->Kept()), Hex->Count};
   }
   const auto V = DecimalNumber(Token);
   if (!V) return std::nullopt;
@@ -127,18 +136,27 @@ std::optional<TCode> ParseCode(std::string_view Token) {
 }
 
 // A bf destination: a hex string cut into 4-digit groups (one UTF-16 unit each; a short
-// last group is read as it stands), or a single decimal unit.
-std::vector<std::uint16_t> ParseDestination(std::string_view Token) {
-  std::vector<std::uint16_t> Units;
+// last group is read as it stands; units past the fourth are dropped), or a single
+// decimal unit. Count is 0 when the destination does not parse.
+struct TDestination {
+  std::uint16_t Units[4] = {};
+  std::size_t Count = 0;
+
+  std::span<const std::uint16_t> Span() const { return {Units, Count}; }
+};
+
+TDestination ParseDestination(std::string_view Token) {
+  TDestination D;
   if (!Token.empty() && Token.front() == '<') {
-    const auto Digits = HexDigits(Token);
-    if (!Digits) return Units;
-    for (std::size_t I = 0; I < Digits->size() && Units.size() < 4; I += 4)
-      Units.push_back(static_cast<std::uint16_t>(*HexNumber(std::string_view(*Digits).substr(I, 4))));
-    return Units;
+    const auto Hex = HexDigits(Token);
+    if (!Hex) return D;
+    const std::string_view Digits = Hex->Kept();
+    for (std::size_t I = 0; I < Digits.size(); I += 4)
+      D.Units[D.Count++] = static_cast<std::uint16_t>(*HexNumber(Digits.substr(I, 4)));
+    return D;
   }
-  if (const auto V = DecimalNumber(Token); V && *V <= 0xFFFF) Units.push_back(static_cast<std::uint16_t>(*V));
-  return Units;
+  if (const auto V = DecimalNumber(Token); V && *V <= 0xFFFF) D.Units[D.Count++] = static_cast<std::uint16_t>(*V);
+  return D;
 }
 
 enum TBlock { blNone, blCodespace, blBFChar, blBFRange, blCIDChar, blCIDRange };
@@ -249,9 +267,9 @@ class TCMapReader {
     }
     const std::string_view Target = Entry.back();
     if (Block == blBFChar || Block == blBFRange) {
-      const auto Units = ParseDestination(Target);
-      if (Units.empty()) return;
-      FCMap.AddBFRange(Low->Value, High, Units);
+      const auto Destination = ParseDestination(Target);
+      if (Destination.Count == 0) return;
+      FCMap.AddBFRange(Low->Value, High, Destination.Span());
     } else {
       const auto CID = ParseCode(Target);
       if (!CID || CID->Value > 0xFFFF) return;
@@ -275,9 +293,9 @@ class TCMapReader {
       }
       if (*Token == "endcmap" || Full()) return false;
       if (!Valid || Code > High->Value) continue;
-      const auto Units = ParseDestination(*Token);
-      if (!Units.empty()) {
-        FCMap.AddBFRange(static_cast<std::uint32_t>(Code), static_cast<std::uint32_t>(Code), Units);
+      const auto Destination = ParseDestination(*Token);
+      if (Destination.Count > 0) {
+        FCMap.AddBFRange(static_cast<std::uint32_t>(Code), static_cast<std::uint32_t>(Code), Destination.Span());
         Any = true;
       }
       ++Code;
@@ -294,6 +312,7 @@ class TCMapReader {
 std::unique_ptr<TLorvanePDFLibraryCMap> TLorvanePDFLibraryCMapParser::ParseCMap(std::string_view Buffer) const {
   auto CMap = std::make_unique<TLorvanePDFLibraryCMap>();
   TCMapReader(Buffer, *CMap).Run();
+  CMap->BuildLookupIndex();
   return CMap;
 }
 

@@ -54,6 +54,9 @@ const TLookupCase kLookupCases[] = {
     {"BFRangeArraySurplusSkipped", "1 beginbfrange <01> <01> [<0041> <0042>] 1 beginbfchar <02> <0058> endbfchar",
      0x02, {0x58}},
     {"FirstRangeAddedWins", "2 beginbfrange <00> <FF> <0100> <41> <41> <0041> endbfrange", 0x41, {0x141}},
+    {"UnsortedRangesBelow", "2 beginbfrange <80> <8F> <0100> <00> <0F> <0041> endbfrange", 0x05, {0x46}},
+    {"UnsortedRangesAbove", "2 beginbfrange <80> <8F> <0100> <00> <0F> <0041> endbfrange", 0x85, {0x105}},
+    {"UnsortedRangesGap", "2 beginbfrange <80> <8F> <0100> <00> <0F> <0041> endbfrange", 0x50, {-1}},
     {"HugeRangeIsCheap", "1 beginbfrange <00000000> <FFFFFFFF> <0000> endbfrange", 0xFFFFFFFEu, {0xFFFE}},
     {"CommentInsideBlock", "2 beginbfchar <41> % a comment <99>\n <0061> <42> <0062> endbfchar", 0x42, {0x62}},
     {"WhiteSpaceInsideHex", "1 beginbfchar <00 41> <00 61> endbfchar", 0x41, {0x61}},
@@ -144,6 +147,17 @@ TEST(CMapParser, ReversedRangeNeverMatches) {
   const auto C = Parse("1 beginbfrange <50> <40> <0041> endbfrange");
   EXPECT_EQ(Lookup(*C, 0x45), std::vector<int>{-1});
   EXPECT_EQ(Lookup(*C, 0x50), std::vector<int>{-1});
+}
+
+TEST(CMap, RangesAddedAfterParsingAreFound) {
+  auto C = Parse("/CMapType 1 def 2 begincidrange <10> <1F> 100 <00> <0F> 200 endcidrange");
+  C->AddCIDRange(0x05, 0x05, 7);  // overlaps: the range added first still wins
+  C->AddCIDRange(0x40, 0x40, 9);
+  EXPECT_EQ(Lookup(*C, 0x05), std::vector<int>{205});
+  EXPECT_EQ(Lookup(*C, 0x40), std::vector<int>{9});
+  C->BuildLookupIndex();
+  EXPECT_EQ(Lookup(*C, 0x05), std::vector<int>{205});
+  EXPECT_EQ(Lookup(*C, 0x11), std::vector<int>{101});
 }
 
 TEST(CMap, IdentityMappingReturnsTheCode) {
