@@ -11,10 +11,14 @@ Sources:
   ghostscript      Resource/Init/gs_agl.ps                 the Adobe Glyph List
                    `gs` itself, to print its encoding vectors
   fonts-urw-base35 /usr/share/fonts/type1/urw-base35/*.afm metric-compatible core-14 widths
+                   /usr/share/fonts/opentype/urw-base35/D050000L.otf  the dingbats font
+  xfonts-encodings /usr/share/fonts/X11/encodings/adobe-dingbats.enc.gz  Adobe's
+                   ZapfDingbats code -> Unicode table
 
 Usage: scripts/gen_font_resources.py [REPO_ROOT]
 """
 import glob
+import gzip
 import os
 import struct
 import subprocess
@@ -52,6 +56,9 @@ assert len(CMAP_NAMES) == 165
 
 CID_TABLES = [(11932, 'Adobe-Japan1'), (11936, 'Adobe-GB1'), (11949, 'Adobe-Korea1'), (11950, 'Adobe-CNS1')]
 GLYPH_LIST_ID = 15902
+DINGBATS_FONT_ID = 15903
+DINGBATS_FONT = '/usr/share/fonts/opentype/urw-base35/D050000L.otf'
+DINGBATS_UNICODE = '/usr/share/fonts/X11/encodings/adobe-dingbats.enc.gz'
 
 
 def find_cmap(name):
@@ -140,6 +147,18 @@ def read_afm(fname):
     return by_name, by_code
 
 
+def read_dingbats_unicode():
+    out = [0] * 256
+    in_unicode = False
+    for line in gzip.open(DINGBATS_UNICODE, 'rt', encoding='latin-1'):
+        parts = line.split('#')[0].split()
+        if parts[:1] == ['STARTMAPPING']:
+            in_unicode = parts[1:2] == ['unicode']
+        elif in_unicode and len(parts) == 2 and parts[0].startswith('0x'):
+            out[int(parts[0], 16)] = int(parts[1], 16)
+    return out
+
+
 def c_str(s):
     return '"' + s + '"'
 
@@ -152,6 +171,7 @@ def main():
     for rid, name in CID_TABLES:
         resources[rid] = pack_cid_table(name)
     resources[GLYPH_LIST_ID] = pack_glyph_list(agl)
+    resources[DINGBATS_FONT_ID] = open(DINGBATS_FONT, 'rb').read()
     blob_path = os.path.join(ROOT, 'pdf/fonts/resources/font_resources.bin')
     size = write_blob(resources, blob_path)
     print('%s: %d bytes, %d resources' % (blob_path, size, len(resources)))
@@ -213,6 +233,10 @@ def main():
     lines.append('')
     lines.append('const std::int16_t kDingbatsWidths[256] = {')
     lines += ['    %d,' % dingbat_widths.get(c, 0) if 32 <= c <= 254 else '    0,' for c in range(256)]
+    lines.append('};')
+    lines.append('')
+    lines.append('const std::uint16_t kDingbatsToUnicode[256] = {')
+    lines += ['    0x%04X,' % u for u in read_dingbats_unicode()]
     lines.append('};')
     lines.append('')
     lines.append('const std::uint16_t kPDFDocToUnicode[256] = {')

@@ -74,6 +74,8 @@ std::string_view DingbatsGlyphName(std::uint8_t Code) {
   return Name ? std::string_view(Name) : std::string_view();
 }
 
+std::uint16_t DingbatsToUnicode(std::uint8_t Code) { return kDingbatsToUnicode[Code]; }
+
 TPDFSymbolGlyph FindSymbolGlyph(std::string_view Name) {
   for (const auto& G : kSymbolGlyphs)
     if (Name == G.Name) return {G.Code, G.Unicode, G.Width};

@@ -48,6 +48,10 @@ std::uint16_t PDFDocEncodingToUnicode(std::uint8_t Code);
 // ZapfDingbats' built-in encoding: the glyph name of a code, empty where none.
 std::string_view DingbatsGlyphName(std::uint8_t Code);
 
+// Unicode of a ZapfDingbats code (Adobe's table: the Dingbats block, a few older symbols,
+// private-use values for the ornamental brackets 0x80-0x8D), 0 where it has no glyph.
+std::uint16_t DingbatsToUnicode(std::uint8_t Code);
+
 // The Symbol font's glyph: code, Unicode value and width by name; nullopt-like -1 code
 // when the name is not one of its 189 glyphs.
 struct TPDFSymbolGlyph {

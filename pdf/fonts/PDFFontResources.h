@@ -13,6 +13,7 @@ namespace rastelle {
 inline constexpr int kPredefinedCMapCount = 165;
 inline constexpr int kFirstPredefinedCMapResource = 11001;
 inline constexpr int kGlyphListResource = 15902;
+inline constexpr int kDingbatsFontResource = 15903;
 
 // The decompressed bytes of resource Id; nullopt for an unknown id.
 std::optional<std::string> LoadFontResource(int Id);

@@ -32,7 +32,8 @@ extern const TPDFCodedGlyph kMacExpertGlyphs[kMacExpertGlyphCount];
 extern const TPDFCodedGlyph kSymbolGlyphs[kSymbolGlyphCount];
 extern const char* const kDingbatsEncoding[256];  // nullptr where no glyph is encoded
 extern const std::int16_t kDingbatsWidths[256];   // codes 32-254; 0 = no glyph
-extern const std::uint16_t kPDFDocToUnicode[256];  // 0 = undefined
+extern const std::uint16_t kDingbatsToUnicode[256];  // 0 = no glyph
+extern const std::uint16_t kPDFDocToUnicode[256];    // 0 = undefined
 extern const std::int32_t kAdobeCIDUnicode[kAdobeCIDUnicodeCount];  // CIDs 1-354, -1 = none
 
 }  // namespace rastelle

@@ -7,6 +7,7 @@
 
 #include "pdf/fonts/PDFCIDToUnicode.h"
 #include "pdf/fonts/PDFEncodings.h"
+#include "pdf/fonts/PDFFontResources.h"
 #include "pdf/fonts/PDFFontTables.h"
 #include "pdf/fonts/PDFGlyphList.h"
 #include "pdf/fonts/PDFStandardFonts.h"
@@ -80,6 +81,12 @@ TEST(CIDToUnicode, IsSafeToFillFromManyThreads) {
   for (int I = 0; I < 8; ++I) EXPECT_EQ(Sizes[I], I % 2 ? 18352u : 19156u);
 }
 
+TEST(FontResources, DingbatsFontIsAnOpenTypeFont) {
+  const auto Font = LoadFontResource(kDingbatsFontResource);
+  ASSERT_TRUE(Font.has_value());
+  EXPECT_EQ(Font->substr(0, 4), "OTTO");
+}
+
 TEST(Encodings, BaseEncodingCodes) {
   struct TCase {
     int Base;
@@ -139,6 +146,10 @@ TEST(Encodings, UnicodeTables) {
   EXPECT_EQ(DingbatsGlyphName(0x21), "a1");
   EXPECT_EQ(DingbatsGlyphName(0x20), "space");
   EXPECT_EQ(DingbatsGlyphName(0x7F), "");
+  EXPECT_EQ(DingbatsToUnicode(0x21), 0x2701);
+  EXPECT_EQ(DingbatsToUnicode(0x48), 0x2605);
+  EXPECT_EQ(DingbatsToUnicode(0x80), 0xF8D7);
+  EXPECT_EQ(DingbatsToUnicode(0xFF), 0);
   const auto Alpha = FindSymbolGlyph("alpha");
   EXPECT_EQ(Alpha.Code, 97);
   EXPECT_EQ(Alpha.Unicode, 0x3B1);
