@@ -1,6 +1,8 @@
 #include "pdf/fonts/LorvanePDFLibraryCMap.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 
 namespace rastelle {
 
@@ -24,15 +26,40 @@ int BFValue(const TLorvanePDFLibraryCMapRange& R, std::uint32_t Code, TCMapUnits
 
 }  // namespace
 
+// A sweep over the range boundaries: at each boundary the ranges starting there join a
+// heap ordered by their position in the list, ranges that ended leave it, and the top of
+// the heap answers the codes up to the next boundary.
 TLorvanePDFLibraryCMap::TRangeIndex TLorvanePDFLibraryCMap::MakeIndex(
     const std::vector<TLorvanePDFLibraryCMapRange>& Ranges) {
-  TRangeIndex Index;
-  for (std::uint32_t I = 0; I < Ranges.size(); ++I)
-    if (Ranges[I].StartCode <= Ranges[I].EndCode) Index.Order.push_back(I);
-  std::stable_sort(Index.Order.begin(), Index.Order.end(),
+  std::vector<std::uint32_t> ByStart;
+  std::vector<std::uint64_t> Bounds;
+  for (std::uint32_t I = 0; I < Ranges.size(); ++I) {
+    if (Ranges[I].StartCode > Ranges[I].EndCode) continue;
+    ByStart.push_back(I);
+    Bounds.push_back(Ranges[I].StartCode);
+    Bounds.push_back(std::uint64_t{Ranges[I].EndCode} + 1);
+  }
+  std::stable_sort(ByStart.begin(), ByStart.end(),
                    [&](std::uint32_t A, std::uint32_t B) { return Ranges[A].StartCode < Ranges[B].StartCode; });
-  for (std::size_t K = 1; K < Index.Order.size(); ++K)
-    if (Ranges[Index.Order[K]].StartCode <= Ranges[Index.Order[K - 1]].EndCode) return {};
+  std::sort(Bounds.begin(), Bounds.end());
+  Bounds.erase(std::unique(Bounds.begin(), Bounds.end()), Bounds.end());
+
+  TRangeIndex Index;
+  std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> Active;
+  std::size_t Next = 0;
+  for (std::size_t B = 0; B + 1 < Bounds.size(); ++B) {
+    const std::uint64_t From = Bounds[B];
+    while (Next < ByStart.size() && Ranges[ByStart[Next]].StartCode == From) Active.push(ByStart[Next++]);
+    while (!Active.empty() && Ranges[Active.top()].EndCode < From) Active.pop();
+    if (Active.empty()) continue;
+    const auto Start = static_cast<std::uint32_t>(From);
+    const auto End = static_cast<std::uint32_t>(Bounds[B + 1] - 1);
+    auto& Segs = Index.Segments;
+    if (!Segs.empty() && Segs.back().Range == Active.top() && std::uint64_t{Segs.back().End} + 1 == From)
+      Segs.back().End = End;
+    else
+      Segs.push_back({Start, End, Active.top()});
+  }
   Index.BuiltFor = Ranges.size();
   return Index;
 }
@@ -49,11 +76,11 @@ const TLorvanePDFLibraryCMapRange* TLorvanePDFLibraryCMap::FindRange(
       if (R.StartCode <= Code && Code <= R.EndCode) return &R;
     return nullptr;
   }
-  const auto It = std::upper_bound(Index.Order.begin(), Index.Order.end(), Code,
-                                   [&](std::uint32_t C, std::uint32_t I) { return C < Ranges[I].StartCode; });
-  if (It == Index.Order.begin()) return nullptr;
-  const auto& R = Ranges[*(It - 1)];
-  return Code <= R.EndCode ? &R : nullptr;
+  const auto It = std::upper_bound(Index.Segments.begin(), Index.Segments.end(), Code,
+                                   [](std::uint32_t C, const TSegment& S) { return C < S.Start; });
+  if (It == Index.Segments.begin()) return nullptr;
+  const TSegment& S = *(It - 1);
+  return Code <= S.End ? &Ranges[S.Range] : nullptr;
 }
 
 int TLorvanePDFLibraryCMap::GetValue(std::uint32_t Code, TCMapUnits& Result) const {

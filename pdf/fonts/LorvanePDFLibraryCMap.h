@@ -57,9 +57,10 @@ class TLorvanePDFLibraryCMap {
   void AddCIDRange(std::uint32_t StartCode, std::uint32_t EndCode, std::uint16_t CID);
   void SetIdentityMapping() noexcept { FIdentityMapping = true; }
 
-  // Sorts the CID and bf ranges for binary search when they do not overlap (so the first
-  // range added that holds a code is also the only one). Lookups fall back to scanning in
-  // the order added when the ranges overlap or changed since the index was built.
+  // Indexes the CID and bf ranges for binary search: the code space is cut into segments,
+  // each answered by the first range added that holds it, so lookups keep first-added-wins
+  // whatever the ranges overlap. Ranges added after the index was built make lookups scan
+  // the ranges in the order added until it is built again. The parser builds it.
   void BuildLookupIndex();
 
   // Sections. Target is a byte string of the section's target size.
@@ -75,9 +76,12 @@ class TLorvanePDFLibraryCMap {
   int GetMappingToWord(int InputSize, std::uint32_t Code) const;
 
  private:
+  struct TSegment {
+    std::uint32_t Start, End, Range;  // codes Start..End are answered by range Range
+  };
   struct TRangeIndex {
-    std::vector<std::uint32_t> Order;  // indexes of the non-empty ranges, by StartCode
-    std::size_t BuiltFor = static_cast<std::size_t>(-1);  // range count when built; -1 = unusable
+    std::vector<TSegment> Segments;  // ascending, disjoint
+    std::size_t BuiltFor = static_cast<std::size_t>(-1);  // range count when built
   };
 
   const TLorvanePDFLibraryCMapRange* FindRange(const std::vector<TLorvanePDFLibraryCMapRange>& Ranges,

@@ -54,6 +54,15 @@ const TLookupCase kLookupCases[] = {
     {"BFRangeArraySurplusSkipped", "1 beginbfrange <01> <01> [<0041> <0042>] 1 beginbfchar <02> <0058> endbfchar",
      0x02, {0x58}},
     {"FirstRangeAddedWins", "2 beginbfrange <00> <FF> <0100> <41> <41> <0041> endbfrange", 0x41, {0x141}},
+    {"OverlapInsideEarlierRange", "2 beginbfrange <40> <4F> <0100> <44> <45> <0041> endbfrange", 0x45, {0x105}},
+    {"OverlapLaterRangeOutside", "2 beginbfrange <40> <4F> <0100> <44> <55> <0041> endbfrange", 0x52, {0x4F}},
+    {"OverlapEarlierNested", "3 beginbfrange <00> <FF> <1000> <10> <1F> <2000> <18> <18> <3000> endbfrange", 0x18,
+     {0x1018}},
+    {"OverlapLaterNestedInLater", "3 beginbfrange <80> <FF> <1000> <00> <1F> <2000> <10> <90> <3000> endbfrange", 0x1A,
+     {0x201A}},
+    {"OverlapTailAfterLaterEnds", "3 beginbfrange <80> <FF> <1000> <00> <1F> <2000> <10> <90> <3000> endbfrange", 0x30,
+     {0x3020}},
+    {"RangeEndingAtTop", "1 beginbfrange <FFFFFFF0> <FFFFFFFF> <0000> endbfrange", 0xFFFFFFFFu, {0x0F}},
     {"UnsortedRangesBelow", "2 beginbfrange <80> <8F> <0100> <00> <0F> <0041> endbfrange", 0x05, {0x46}},
     {"UnsortedRangesAbove", "2 beginbfrange <80> <8F> <0100> <00> <0F> <0041> endbfrange", 0x85, {0x105}},
     {"UnsortedRangesGap", "2 beginbfrange <80> <8F> <0100> <00> <0F> <0041> endbfrange", 0x50, {-1}},
@@ -158,6 +167,26 @@ TEST(CMap, RangesAddedAfterParsingAreFound) {
   C->BuildLookupIndex();
   EXPECT_EQ(Lookup(*C, 0x05), std::vector<int>{205});
   EXPECT_EQ(Lookup(*C, 0x11), std::vector<int>{101});
+}
+
+// The index must answer exactly as scanning the ranges in the order added would.
+TEST(CMap, IndexedLookupMatchesScanning) {
+  std::uint32_t Seed = 12345;
+  auto Next = [&](std::uint32_t Mod) {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 8) % Mod;
+  };
+  for (int Round = 0; Round < 20; ++Round) {
+    TLorvanePDFLibraryCMap Scanned, Indexed;
+    for (int I = 0, N = 1 + static_cast<int>(Next(60)); I < N; ++I) {
+      const std::uint32_t Lo = Next(300), Hi = Lo + Next(80) - 10;  // a few reversed ranges too
+      const std::uint16_t Unit = static_cast<std::uint16_t>(Next(5000));
+      Scanned.AddBFRange(Lo, Hi, std::span(&Unit, 1));
+      Indexed.AddBFRange(Lo, Hi, std::span(&Unit, 1));
+    }
+    Indexed.BuildLookupIndex();
+    for (std::uint32_t Code = 0; Code < 400; ++Code) ASSERT_EQ(Lookup(Indexed, Code), Lookup(Scanned, Code)) << Code;
+  }
 }
 
 TEST(CMap, IdentityMappingReturnsTheCode) {
