@@ -47,9 +47,10 @@ class TCMapTokenizer {
         ++FPos;
         return Take(Start);
       }
-      if (C == '<')
-        while (FPos < FData.size() && FData[FPos++] != '>') {
-        }
+      if (C == '<') {
+        const std::size_t Close = FData.find('>', FPos);
+        FPos = Close == std::string_view::npos ? FData.size() : Close + 1;
+      }
       return Take(Start);
     }
     if (C == '(') {
