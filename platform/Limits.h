@@ -27,7 +27,8 @@ inline constexpr std::uint64_t kMaxBitmapPixels = 400ull * 1000 * 1000;
 // --- fonts -------------------------------------------------------------------------
 
 // Mapping ranges one CMap may hold: the largest published CMaps hold about 20,000, so
-// this only stops a crafted stream from growing a CMap without end (about 40 MB).
+// this only stops a crafted stream from growing a CMap without end (about 40 MB of
+// ranges, and as much again for their lookup index).
 inline constexpr std::size_t kMaxCMapRanges = std::size_t{1} << 21;
 
 // usecmap parents followed in one lookup: published CMaps nest one level, and a loop of
