@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct TLookupCase {
   std::uint32_t Code;
   std::vector<int> Expected;
 };
+
+void PrintTo(const TLookupCase& C, std::ostream* Out) { *Out << C.Name; }
 
 class CMapLookup : public ::testing::TestWithParam<TLookupCase> {};
 

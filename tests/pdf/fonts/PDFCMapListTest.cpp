@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,8 @@ struct TSplitCase {
   std::string Bytes;
   std::vector<std::uint16_t> Codes;
 };
+
+void PrintTo(const TSplitCase& C, std::ostream* Out) { *Out << C.Name; }
 
 class CodeSplit : public ::testing::TestWithParam<TSplitCase> {};
 
