@@ -87,10 +87,6 @@ int AdobeCIDUnicode(int CID) {
   return kAdobeCIDUnicode[CID - 1];
 }
 
-}  // namespace rastelle
-
-namespace rastelle {
-
 TPDFGlyphNames SymbolUnicodeGlyphKeys() {
   static constexpr char kHex[] = "0123456789ABCDEF";
   TPDFGlyphNames Keys;

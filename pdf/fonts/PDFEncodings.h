@@ -52,8 +52,8 @@ std::string_view DingbatsGlyphName(std::uint8_t Code);
 // private-use values for the ornamental brackets 0x80-0x8D), 0 where it has no glyph.
 std::uint16_t DingbatsToUnicode(std::uint8_t Code);
 
-// The Symbol font's glyph: code, Unicode value and width by name; nullopt-like -1 code
-// when the name is not one of its 189 glyphs.
+// A glyph of the Symbol font by name: its code, Unicode value and width; Code is -1 when
+// the name is not one of its 189 glyphs.
 struct TPDFSymbolGlyph {
   int Code = -1;
   int Unicode = 0;
@@ -65,10 +65,6 @@ TPDFSymbolGlyph FindSymbolGlyph(std::string_view Name);
 // system font that stands in for a non-embedded CID font; -1 = none (and for CIDs
 // outside 1-354).
 int AdobeCIDUnicode(int CID);
-
-}  // namespace rastelle
-
-namespace rastelle {
 
 // The glyph keys of the standard Symbol font: "U+" and four upper-case hex digits of the
 // Unicode value of the Symbol glyph at each code; empty where Symbol encodes nothing.
