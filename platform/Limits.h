@@ -78,6 +78,15 @@ inline constexpr std::size_t kStrokePieceSegments = 500;
 
 // --- fonts -------------------------------------------------------------------------
 
+// Mapping ranges one CMap may hold: the largest published CMaps hold about 20,000, so
+// this only stops a crafted stream from growing a CMap without end (about 40 MB of
+// ranges, and as much again for their lookup index).
+inline constexpr std::size_t kMaxCMapRanges = std::size_t{1} << 21;
+
+// usecmap parents followed in one lookup: published CMaps nest one level, and a loop of
+// parents must end.
+inline constexpr int kMaxCMapUseDepth = 8;
+
 
 // --- image decoders ----------------------------------------------------------------
 
