@@ -69,7 +69,9 @@ void DecodeTextRegion(TJBIG2Bitmap& Out, const TTextRegionParams& P, TStreamRead
   while (Instances < P.SBNUMINSTANCES && !V.Failed) {
     StripT += V.Must(Table(P.DT), Ctx(&TTextRegionContexts::IADT)) * Strips;
     std::int64_t CurS = 0;
-    for (bool First = true; Instances < P.SBNUMINSTANCES && !V.Failed; First = false) {
+    // A strip ends only at its out-of-band value, which must be read even after the
+    // last instance: a symbol dictionary goes on decoding right after it.
+    for (bool First = true; !V.Failed; First = false) {
       Factory.Work(1);
       if (First) {
         FirstS += V.Must(Table(P.FS), Ctx(&TTextRegionContexts::IAFS));
