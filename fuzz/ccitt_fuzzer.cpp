@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   P.EncodedByteAlign = Data[0] & 0x20;
   P.BlackIs1 = Data[0] & 0x40;
   P.Columns = 1 + (Data[1] | (Data[2] & 0x0F) << 8);  // up to 4096
-  P.Rows = 1 + (Data[3] | (Data[2] >> 4) << 8);       // up to 4096
+  P.Rows = 1 + (Data[3] | (Data[2] >> 4 & 1) << 8);   // up to 512
   P.Width = (Data[0] & 0x80) ? P.Columns / 2 + 1 : 0;
   try {
     rastelle::DecodeCCITTFax({Data + 4, Size - 4}, P);

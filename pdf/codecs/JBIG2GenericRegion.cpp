@@ -32,6 +32,9 @@ void DecodeGenericRegion(TJBIG2Bitmap& Out, const TGenericRegionParams& P, TArit
   const int W = Out.Width(), H = Out.Height();
   const int T = P.GBTemplate & 3;
   const TTemplateShape& S = kShapes[T];
+  const int ATCount = T == 0 ? 4 : 1;
+  auto RowAt = [&](int Y) -> const std::uint8_t* { return (Y >= 0 && Y < H) ? Out.Row(Y) : nullptr; };
+  auto Px = [W](const std::uint8_t* Row, int X) -> std::uint32_t { return (Row && X >= 0 && X < W) ? Row[X] : 0u; };
   int LTP = 0;
   for (int Y = 0; Y < H; ++Y) {
     if (P.TPGDON) {
@@ -41,17 +44,23 @@ void DecodeGenericRegion(TJBIG2Bitmap& Out, const TGenericRegionParams& P, TArit
         continue;
       }
     }
+    const std::uint8_t* Up2 = RowAt(Y - 2);
+    const std::uint8_t* Up1 = RowAt(Y - 1);
+    const std::uint8_t* ATRow[4] = {};
+    for (int I = 0; I < ATCount; ++I) ATRow[I] = RowAt(Y + P.ATY[I]);
+    const std::uint8_t* SkipRow = P.Skip && Y < P.Skip->Height() ? P.Skip->Row(Y) : nullptr;
+    const int SkipWidth = P.Skip ? P.Skip->Width() : 0;
     // Before x = 0 the registers hold the pixels left of Reach (those left of 0 are 0).
     std::uint32_t Line1 = 0, Line2 = 0, Line3 = 0;
-    for (int I = 0; I < S.Reach1; ++I) Line1 = (Line1 << 1 | Out.GetPixel(I, Y - 2)) & S.Mask1;
-    for (int I = 0; I < S.Reach2; ++I) Line2 = (Line2 << 1 | Out.GetPixel(I, Y - 1)) & S.Mask2;
+    for (int I = 0; I < S.Reach1; ++I) Line1 = (Line1 << 1 | Px(Up2, I)) & S.Mask1;
+    for (int I = 0; I < S.Reach2; ++I) Line2 = (Line2 << 1 | Px(Up1, I)) & S.Mask2;
     std::uint8_t* Row = Out.Row(Y);
     for (int X = 0; X < W; ++X) {
-      Line1 = (Line1 << 1 | Out.GetPixel(X + S.Reach1, Y - 2)) & S.Mask1;
-      Line2 = (Line2 << 1 | Out.GetPixel(X + S.Reach2, Y - 1)) & S.Mask2;
+      Line1 = (Line1 << 1 | Px(Up2, X + S.Reach1)) & S.Mask1;
+      Line2 = (Line2 << 1 | Px(Up1, X + S.Reach2)) & S.Mask2;
       int Bit = 0;
-      if (!(P.Skip && P.Skip->GetPixel(X, Y))) {
-        auto AT = [&](int I) { return static_cast<std::uint32_t>(Out.GetPixel(X + P.ATX[I], Y + P.ATY[I])); };
+      if (!(SkipRow && X < SkipWidth && SkipRow[X])) {
+        auto AT = [&](int I) { return Px(ATRow[I], X + P.ATX[I]); };
         std::uint32_t Ctx;
         switch (T) {
           case 0:
