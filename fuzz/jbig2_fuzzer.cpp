@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Globals = {Data + 3, Length};
     Image = {Data + 3 + Length, Size - 3 - Length};
   }
-  const rastelle::jbig2::TJBIG2Budget Budget{1u << 20, 1u << 22, 1u << 22};
+  const rastelle::jbig2::TJBIG2Budget Budget{1u << 20, 1u << 22, 1u << 21};
   try {
     rastelle::TJBIG2Params P;
     P.Globals = Globals;

@@ -1,6 +1,8 @@
 #include "pdf/codecs/BilevelImage.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace rastelle {
@@ -23,12 +25,21 @@ std::vector<std::uint8_t> TBilevelImage::Packed() const {
 
 void TBilevelImage::SetFromPacked(std::span<const std::uint8_t> Packed, std::size_t PackedStride) {
   if (PackedStride == 0) return;
+  // Each packed byte becomes eight pixel bytes through one table lookup.
+  static const auto Expand = [] {
+    std::array<std::array<std::uint8_t, 8>, 256> T{};
+    for (int B = 0; B < 256; ++B)
+      for (int K = 0; K < 8; ++K) T[static_cast<std::size_t>(B)][static_cast<std::size_t>(K)] = (B >> (7 - K)) & 1;
+    return T;
+  }();
   const std::size_t Rows = std::min<std::size_t>(static_cast<std::size_t>(FHeight), Packed.size() / PackedStride);
   const std::size_t Cols = std::min<std::size_t>(static_cast<std::size_t>(FWidth), PackedStride * 8);
   for (std::size_t Y = 0; Y < Rows; ++Y) {
     const std::uint8_t* Src = Packed.data() + Y * PackedStride;
     std::uint8_t* Dst = Row(static_cast<int>(Y));
-    for (std::size_t X = 0; X < Cols; ++X) Dst[X] = (Src[X >> 3] >> (7 - (X & 7))) & 1;
+    std::size_t X = 0;
+    for (; X + 8 <= Cols; X += 8) std::memcpy(Dst + X, Expand[Src[X >> 3]].data(), 8);
+    for (; X < Cols; ++X) Dst[X] = (Src[X >> 3] >> (7 - (X & 7))) & 1;
   }
 }
 

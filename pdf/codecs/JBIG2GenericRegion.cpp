@@ -36,6 +36,11 @@ void DecodeGenericRegion(TJBIG2Bitmap& Out, const TGenericRegionParams& P, TArit
   auto RowAt = [&](int Y) -> const std::uint8_t* { return (Y >= 0 && Y < H) ? Out.Row(Y) : nullptr; };
   auto Px = [W](const std::uint8_t* Row, int X) -> std::uint32_t { return (Row && X >= 0 && X < W) ? Row[X] : 0u; };
   int LTP = 0;
+  if (W <= 0) {
+    // Nothing to decode but the typical-prediction flags, which keep the decoder in step.
+    for (int Y = 0; Y < H && P.TPGDON; ++Y) Decoder.DecodeBit(Stats, kSLTPContext[T]);
+    return;
+  }
   for (int Y = 0; Y < H; ++Y) {
     if (P.TPGDON) {
       LTP ^= Decoder.DecodeBit(Stats, kSLTPContext[T]);

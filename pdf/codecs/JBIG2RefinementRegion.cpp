@@ -36,6 +36,10 @@ void DecodeRefinementRegion(TJBIG2Bitmap& Out, const TRefinementParams& P, TArit
                             TArithmeticDecoderStats& Stats) {
   const std::uint32_t SLTP = P.GRTemplate == 0 ? 0x0010 : 0x0008;
   int LTP = 0;
+  if (Out.Width() <= 0) {
+    for (int Y = 0; Y < Out.Height() && P.TPGRON; ++Y) Decoder.DecodeBit(Stats, SLTP);
+    return;
+  }
   for (int Y = 0; Y < Out.Height(); ++Y) {
     if (P.TPGRON) LTP ^= Decoder.DecodeBit(Stats, SLTP);
     std::uint8_t* Row = Out.Row(Y);
