@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/codecs/CCITTDecoder.h"
 #include "pdf/codecs/CCITTFax.h"
 #include "pdf/codecs/JBIG2Decoder.h"
 
@@ -74,6 +75,14 @@ int main(int argc, char** argv) {
   const double FaxMs = MillisecondsPerRun([&] { Page = rastelle::DecodeCCITTFax(Fax, P, &Info); }, Runs);
   Report("CCITT G4, own decoder", FaxMs, Page, Fax.size());
   if (Info.UsedFallback) std::printf("  (fell back to libtiff: %s)\n", Info.OwnError.c_str());
+  const double PackedMs = MillisecondsPerRun(
+      [&] {
+        rastelle::TFPLCCITTDecoder Decoder(P.Columns, 1, false, false, 1, P.Rows);
+        std::vector<std::uint8_t> Packed(Decoder.RowStride() * static_cast<std::size_t>(P.Rows));
+        Decoder.DecodeT6(Packed, Fax);
+      },
+      Runs);
+  Report("CCITT G4, own, packed rows", PackedMs, Page, Fax.size());
   const double TiffMs = MillisecondsPerRun(
       [&] {
         std::vector<std::uint8_t> Packed((static_cast<std::size_t>(P.Columns) + 7) / 8 * static_cast<std::size_t>(P.Rows));
