@@ -1,6 +1,7 @@
 #include "pdf/codecs/JBIG2Halftone.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "pdf/codecs/JBIG2Bitmap.h"
 #include "pdf/codecs/JBIG2GenericRegion.h"

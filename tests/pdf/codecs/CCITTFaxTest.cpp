@@ -132,6 +132,20 @@ TEST(CCITTFax, Group4ByteAlignedRows) {
   }
 }
 
+TEST(CCITTFax, FillOrderTwoReadsBytesBackwards) {
+  auto Data = Bits("0010111 011 1 111");
+  for (auto& B : Data) {
+    std::uint8_t R = 0;
+    for (int K = 0; K < 8; ++K) R = static_cast<std::uint8_t>(R | ((B >> K) & 1) << (7 - K));
+    B = R;
+  }
+  TFPLCCITTDecoder Decoder(8, 1, false, false, 2, 2);
+  std::vector<std::uint8_t> Buffer(2, 0);
+  ASSERT_TRUE(Decoder.DecodeT6(Buffer, Data)) << Decoder.LastError();
+  EXPECT_EQ(Buffer[0], 0x3C);
+  EXPECT_EQ(Buffer[1], 0x3C);
+}
+
 TEST(CCITTFax, Group4UncompressedMode) {
   TCCITTParams P;
   P.K = -1;
