@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "pdf/codecs/JBIG2Bitmap.h"
-#include "pdf/core/PDFError.h"
 
 namespace rastelle::jbig2 {
 
@@ -128,7 +127,9 @@ std::optional<std::int32_t> TIntegerDecoder::Decode(TArithmeticDecoder& Decoder)
     if (V == 0) return std::nullopt;
     V = -V;
   }
-  if (V > 0x7FFFFFFF || V < -0x7FFFFFFF) throw EPDFError(ekFormat, "JBIG2 integer out of range.");
+  // Values beyond 32 bits only come from damaged data: they end what is being decoded
+  // as the out-of-band value does.
+  if (V > 0x7FFFFFFF || V < -0x7FFFFFFF) return std::nullopt;
   return static_cast<std::int32_t>(V);
 }
 

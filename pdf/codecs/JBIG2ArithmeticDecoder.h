@@ -48,7 +48,7 @@ class TArithmeticDecoder {
 class TIntegerDecoder {
  public:
   TIntegerDecoder() : FStats(512) {}
-  // nullopt is the out-of-band value.
+  // nullopt is the out-of-band value (or a value too large for 32 bits).
   std::optional<std::int32_t> Decode(TArithmeticDecoder& Decoder);
   void Reset() noexcept { FStats.Reset(); }
 

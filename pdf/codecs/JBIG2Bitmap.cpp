@@ -42,9 +42,7 @@ void TJBIG2Bitmap::Expand(int NewHeight, int DefaultPixel) {
 
 void TJBIG2Bitmap::GetSlice(int X, int Y, TJBIG2Bitmap& Target) const noexcept {
   Target.Clear(0);
-  TJBIG2Bitmap& T = Target;
-  for (int Ty = 0; Ty < T.Height(); ++Ty)
-    for (int Tx = 0; Tx < T.Width(); ++Tx) T.Row(Ty)[Tx] = static_cast<std::uint8_t>(GetPixel(X + Tx, Y + Ty));
+  Target.Combine(*this, -static_cast<std::int64_t>(X), -static_cast<std::int64_t>(Y), coReplace);
 }
 
 TJBIG2Budget DefaultJBIG2Budget() {

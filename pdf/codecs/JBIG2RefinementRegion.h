@@ -19,6 +19,10 @@ struct TRefinementParams {
 
 inline constexpr std::size_t kRefinementContexts = 1u << 13;
 
+// The reference offset as the decoder keeps it: offsets far beyond any bitmap only mean
+// that nothing overlaps, so they are clamped to stay clear of integer overflow.
+inline int ReferenceOffset(std::int64_t V) { return static_cast<int>(V < -(1 << 28) ? -(1 << 28) : V > (1 << 28) ? (1 << 28) : V); }
+
 void DecodeRefinementRegion(TJBIG2Bitmap& Out, const TRefinementParams& Params, TArithmeticDecoder& Decoder,
                             TArithmeticDecoderStats& Stats);
 

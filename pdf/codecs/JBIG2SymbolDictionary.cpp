@@ -184,8 +184,8 @@ void TSymbolDictionarySegment::Decode(TJBIG2StreamDecoder& Decoder) {
               TRefinementParams RP;
               RP.GRTemplate = F.SD_R_TEMPLATE;
               RP.Reference = Symbols[ID];
-              RP.DX = static_cast<int>(RDX);
-              RP.DY = static_cast<int>(RDY);
+              RP.DX = ReferenceOffset(RDX);
+              RP.DY = ReferenceOffset(RDY);
               RP.ATX[0] = RATX[0], RP.ATX[1] = RATX[1], RP.ATY[0] = RATY[0], RP.ATY[1] = RATY[1];
               if (F.SD_HUFF) {
                 TArithmeticDecoder Local(R.Rest(), Factory);

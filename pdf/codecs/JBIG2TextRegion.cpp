@@ -115,8 +115,8 @@ void DecodeTextRegion(TJBIG2Bitmap& Out, const TTextRegionParams& P, TStreamRead
           TRefinementParams RP;
           RP.GRTemplate = P.SBRTEMPLATE;
           RP.Reference = IB;
-          RP.DX = static_cast<int>((RDW >> 1) + RDX);
-          RP.DY = static_cast<int>((RDH >> 1) + RDY);
+          RP.DX = ReferenceOffset((RDW >> 1) + RDX);
+          RP.DY = ReferenceOffset((RDH >> 1) + RDY);
           RP.ATX[0] = P.RATX[0], RP.ATX[1] = P.RATX[1], RP.ATY[0] = P.RATY[0], RP.ATY[1] = P.RATY[1];
           TJBIG2Bitmap& Refined = *Factory.Create(IB->Width() + RDW, IB->Height() + RDH);
           if (Huff) {
