@@ -90,6 +90,24 @@ inline constexpr int kMaxCMapUseDepth = 8;
 
 // --- image decoders ----------------------------------------------------------------
 
+// A bilevel image (CCITT or JBIG2) holds one byte per pixel while it is decoded; 256
+// megapixels is A0 at 400 dpi and keeps a hostile Width × Height from asking for more
+// than a quarter gigabyte.
+inline constexpr std::uint64_t kMaxBilevelPixels = 256ull * 1024 * 1024;
+
+// Every bitmap a JBIG2 run creates (page, regions, symbols, patterns) is charged to one
+// budget, so a stream of many small symbols cannot add up to more than the largest page.
+inline constexpr std::uint64_t kMaxJBIG2TotalPixels = 2 * kMaxBilevelPixels;
+
+// Arithmetic decisions and pixel copies of one JBIG2 run: a few per pixel of the
+// largest page. Ends streams that loop on decoded counts (instances, symbols, rows)
+// without ever running out of coded bytes.
+inline constexpr std::uint64_t kMaxJBIG2Work = 8 * kMaxBilevelPixels;
+
+// Symbols one JBIG2 symbol dictionary or text region may reference; each costs a
+// table entry even when empty, and real documents use a few thousand.
+inline constexpr std::uint32_t kMaxJBIG2Symbols = 1u << 20;
+
 
 // --- writers -----------------------------------------------------------------------
 
