@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,7 +19,8 @@ struct TRun {
 };
 
 TRun RunCli(const std::string& Args) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "cli-images-to-pdf";
+  // Per process: CTest runs the tests of this file side by side.
+  const fs::path dir = fs::path(::testing::TempDir()) / ("cli-images-to-pdf-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string out = (dir / "stdout").string(), err = (dir / "stderr").string();
   const std::string command =
@@ -37,7 +39,7 @@ class ImagesToPdfCli : public ::testing::Test {
   void SetUp() override {
     // Until the subcommand is wired into the dispatcher there is nothing to run.
     if (RunCli("--help").Exit != 0) GTEST_SKIP() << "rastelle-cli has no images-to-pdf subcommand in this build";
-    FDir = fs::path(::testing::TempDir()) / "cli-images-to-pdf" / "work";
+    FDir = fs::path(::testing::TempDir()) / ("cli-images-to-pdf-" + std::to_string(::getpid())) / "work";
     fs::remove_all(FDir);
     fs::create_directories(FDir);
   }
