@@ -200,11 +200,10 @@ void TPDFName::OutputAt(std::string& Out, int) const {
 TPDFObject* TPDFIndRef::Obj() const { return Owner().LookupIndObj(FObjNum, FGenNum); }
 TPDFObject* TPDFIndRef::Create(TPDFStructure& Owner) const { return Owner.NewIndirectRef(0, 0); }
 void TPDFIndRef::OutputAt(std::string& Out, int) const {
-  char Buf[32];
-  char* End = std::to_chars(Buf, Buf + sizeof Buf, FObjNum).ptr;
-  *End++ = ' ';
-  End = std::to_chars(End, Buf + sizeof Buf, FGenNum).ptr;
-  Out.append(Buf, End);
+  char Buf[16];
+  Out.append(Buf, std::to_chars(Buf, Buf + sizeof Buf, FObjNum).ptr);
+  Out += ' ';
+  Out.append(Buf, std::to_chars(Buf, Buf + sizeof Buf, FGenNum).ptr);
   Out += " R";
 }
 

@@ -296,12 +296,12 @@ class TPDFObjectParser {
         if (FS[J] == '.' && !Dot) Dot = true;
         else if (!IsPDFDigit(FS[J])) break;
       }
-      const double Gen = NumberValue(FS.substr(FPos, J - FPos), Dot, false);
+      const std::string_view GenText = FS.substr(FPos, J - FPos);
       FPos = J;
       SkipWhite();
       if (FPos < FS.size() && FS[FPos] == 'R') {
         ++FPos;
-        return Make<TPDFIndRef>(Saturate32(ObjNum), Saturate32(Gen));
+        return Make<TPDFIndRef>(Saturate32(ObjNum), Saturate32(NumberValue(GenText, Dot, false)));
       }
     }
     FPos = Save;

@@ -16,7 +16,7 @@ int CommonIndex(std::string_view Value) {
 }
 }  // namespace
 
-TPDFStructure::TPDFStructure() { FObjects.reserve(kGrowStep); }
+TPDFStructure::TPDFStructure() = default;
 
 TPDFStructure::~TPDFStructure() {
   for (TPDFObject* O : FObjects) O->~TPDFObject();
@@ -32,7 +32,7 @@ void TPDFStructure::Clear() {
   PDFPrecNum = 4;
 }
 
-void TPDFStructure::ReserveObjects(std::size_t Count) { FObjects.reserve(FObjects.size() + Count); }
+void TPDFStructure::ReserveObjects(std::size_t) {}  // the block registry needs no room ahead
 
 TPDFNull* TPDFStructure::NewNull() { return Make<TPDFNull>(); }
 TPDFBoolean* TPDFStructure::NewBoolean(bool Value) { return Make<TPDFBoolean>(Value); }
