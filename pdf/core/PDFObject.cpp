@@ -79,6 +79,10 @@ void PDFForEachStringAndStream(TPDFObject* Root, const std::function<void(TPDFOb
   });
 }
 
+void PDFMarkUnchanged(TPDFObject* Root) {
+  WalkTree(Root, 0, [](TPDFObject& O) { O.SetChanged(false); });
+}
+
 void AppendPDFNumber(std::string& Out, double Value, int Decimals) {
   if (!std::isfinite(Value)) {
     Out += '0';

@@ -103,6 +103,10 @@ T* PDFResolveAs(TPDFObject* O) {
 // place; the objects are not marked changed and a stream's Length is left alone.
 void PDFForEachStringAndStream(TPDFObject* Root, const std::function<void(TPDFObject& Owner, std::string& Bytes)>& Fn);
 
+// Clears the changed flag of every object in the tree of direct objects under Root, for
+// the loader once it has finished building an object it read (stream Length, decryption).
+void PDFMarkUnchanged(TPDFObject* Root);
+
 // A real in PDF syntax with Decimals digits after the point at most (see TPDFNumeric).
 void AppendPDFNumber(std::string& Out, double Value, int Decimals);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -167,6 +168,17 @@ TEST(Output, NumbersWithPrecision) {
     A.PDFPrecNum = C.Decimals;
     EXPECT_EQ(A.NewNumeric(C.Value)->Output(), C.Text) << C.Value << " with " << C.Decimals;
   }
+}
+
+TEST(Output, NumbersIgnoreTheLocale) {
+  // The window runs under German locales; a decimal comma would corrupt every writer.
+  const char* Old = std::setlocale(LC_ALL, nullptr);
+  const std::string Saved = Old ? Old : "C";
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE")) GTEST_SKIP() << "no de_DE locale";
+  TPDFStructure A;
+  EXPECT_EQ(A.NewNumeric(-1.25)->Output(), "-1.25");
+  EXPECT_EQ(Dump(A.Decode("3.5")), "3.5");
+  std::setlocale(LC_ALL, Saved.c_str());
 }
 
 TEST(Output, ScalarForms) {

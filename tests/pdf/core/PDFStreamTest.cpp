@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 #include "Dump.h"
 #include "pdf/core/PDFStructure.h"
@@ -121,6 +122,17 @@ TEST(Stream, NewStreamCompressesAndSetsLength) {
   EXPECT_TRUE(S->HasChild(S->Dictionary()));
   S->SetStream("\xFE\xFF\x00\x41"s);
   EXPECT_EQ(S->GetDecodedTextStream(), u"A");
+}
+
+TEST(Stream, ReadFromStreamAndMarkUnchanged) {
+  TPDFStructure A;
+  TPDFStream* S = A.NewStreamWithDict(PDFAs<TPDFDictionary>(A.Decode("<</Length 99>>")), "old");
+  std::istringstream In("from a stream");
+  ASSERT_TRUE(S->ReadFromStream(In, true));
+  EXPECT_EQ(S->GetDecodedStream(), "from a stream");
+  EXPECT_TRUE(S->HasChanged());
+  PDFMarkUnchanged(S);
+  EXPECT_FALSE(S->HasChanged());
 }
 
 }  // namespace
