@@ -72,10 +72,12 @@ class TPDFObject {
  private:
   friend class TPDFStructure;
   friend class TPDFObjectParser;
+  // Ordered so that the flags end the object: derived classes put a small field of their
+  // own into the padding after them (millions of these live in a big file's arena).
   TPDFStructure* FOwner;
-  bool FIsIndirect = false;
   std::int32_t FIndObjNum = 0;
   std::int32_t FIndGenNum = 0;
+  bool FIsIndirect = false;
   bool FChanged = true;
   char FSpyType;
 };
@@ -176,9 +178,10 @@ class TPDFString final : public TPDFObject {
  private:
   friend class TPDFStructure;
   TPDFString(TPDFStructure& Owner, std::string Value, TPDFStringMode Mode)
-      : TPDFObject(Owner, KSpyType), FValue(std::move(Value)), FMode(Mode) {}
-  std::string FValue;
+      : TPDFObject(Owner, KSpyType), FMode(Mode), FValue(std::move(Value)) {}
+  // The small field first: it fits in the base's tail padding.
   TPDFStringMode FMode;
+  std::string FValue;
 };
 
 // The name's bytes without the slash, #xx escapes decoded. A common name (IsCommon) is
@@ -195,8 +198,8 @@ class TPDFName final : public TPDFObject {
  private:
   friend class TPDFStructure;
   TPDFName(TPDFStructure& Owner, std::string_view Value) : TPDFObject(Owner, KSpyType), FValue(Value) {}
+  bool FCommon = false;  // first: it fits in the base's tail padding
   std::string FValue;
-  bool FCommon = false;
 };
 
 class TPDFIndRef final : public TPDFObject {

@@ -354,6 +354,20 @@ TEST(Arena, ShiftIndRefAndStringWalk) {
   EXPECT_EQ(Dump(O), "{/A [101 0 R s\"xs\"] /B {/C 102 0 R /D h\"xa\"}}");
 }
 
+TEST(Arena, SharedChildrenAreWalkedOnce) {
+  TPDFStructure A;
+  auto* Ref = A.NewIndirectRef(1, 0);
+  auto* Arr = A.NewArray({Ref, Ref});
+  auto* D = A.NewDictionary();
+  D->Add("A", Arr);
+  D->Add("B", Arr);
+  D->ShiftIndRef(10);
+  EXPECT_EQ(Ref->ObjNum(), 11);  // shifted once, not four times
+  const std::size_t Before = A.GetObjectCount();
+  D->Purge();  // the shared array and reference are freed once
+  EXPECT_EQ(A.GetObjectCount(), Before - 5);
+}
+
 TEST(Array, EditingAndMatching) {
   TPDFStructure A;
   auto* Arr = PDFAs<TPDFArray>(A.Decode("[1 /a (s) 3 0 R]"));
