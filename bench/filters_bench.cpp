@@ -1,17 +1,19 @@
 // Decoding speed of the general stream filters on large generated streams: page content
 // through Flate, an RGB image through Flate with the PNG and TIFF predictors, and LZW,
-// ASCII85 and RunLength. Prints decoded megabytes per second (best of a few runs), with
-// zlib's own one-call inflate as the yardstick for Flate.
+// ASCII85 and RunLength. Prints decoded megabytes per processor second (best of a few
+// runs), with zlib's own one-call inflate as the yardstick for Flate.
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdlib>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "pdf/core/StreamFilters.h"
 
@@ -50,12 +52,23 @@ std::string ImageRows(int Width, int Height) {
   return Out;
 }
 
-std::string PNGUpRows(const std::string& Raw, std::size_t RowBytes) {
+int PaethOf(int A, int B, int C) {
+  const int P = A + B - C, PA = std::abs(P - A), PB = std::abs(P - B), PC = std::abs(P - C);
+  return PA <= PB && PA <= PC ? A : PB <= PC ? B : C;
+}
+
+// Rows tagged Sub, Up, Average and Paeth in turn, as PNG encoders mix them.
+std::string PNGRows(const std::string& Raw, std::size_t RowBytes, std::size_t Bpp) {
   std::string Out;
+  const auto At = [&](std::size_t R, std::size_t I) { return int(static_cast<unsigned char>(Raw[R * RowBytes + I])); };
   for (std::size_t R = 0; R * RowBytes < Raw.size(); ++R) {
-    Out += char(2);
-    for (std::size_t I = 0; I < RowBytes; ++I)
-      Out += char(Raw[R * RowBytes + I] - (R ? Raw[(R - 1) * RowBytes + I] : 0));
+    const int Tag = 1 + int(R % 4);
+    Out += char(Tag);
+    for (std::size_t I = 0; I < RowBytes; ++I) {
+      const int A = I >= Bpp ? At(R, I - Bpp) : 0, B = R ? At(R - 1, I) : 0, C = R && I >= Bpp ? At(R - 1, I - Bpp) : 0;
+      const int Pred = Tag == 1 ? A : Tag == 2 ? B : Tag == 3 ? (A + B) / 2 : PaethOf(A, B, C);
+      Out += char(At(R, I) - Pred);
+    }
   }
   return Out;
 }
@@ -161,19 +174,25 @@ std::string RunLengthEncode(const std::string& Data) {
   return Out + char(128);
 }
 
+// Processor time of this process, so that figures stay comparable on a busy machine.
+double CPUSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
 void Report(const char* Name, std::size_t InBytes, const std::string& Expected, const std::function<std::string()>& Decode) {
   double Best = 1e30;
   for (int Run = 0; Run < 5; ++Run) {
-    const auto T0 = std::chrono::steady_clock::now();
+    const double T0 = CPUSeconds();
     const std::string Out = Decode();
-    const double S = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
-    Best = std::min(Best, S);
+    Best = std::min(Best, CPUSeconds() - T0);
     if (Out != Expected) {
       std::printf("%-34s WRONG OUTPUT (%zu bytes, expected %zu)\n", Name, Out.size(), Expected.size());
       return;
     }
   }
-  std::printf("%-34s %8.1f MB in %7.1f MB out %8.1f MB/s out  (%.1f ms)\n", Name, InBytes / 1e6, Expected.size() / 1e6,
+  std::printf("%-30s %6.1f MB in %6.1f MB out %8.1f MB/s out (%.1f ms CPU)\n", Name, InBytes / 1e6, Expected.size() / 1e6,
               Expected.size() / 1e6 / Best, Best * 1e3);
 }
 
@@ -189,6 +208,30 @@ int main() {
     return Out;
   });
   Report("Flate content", TextZ.size(), Text, [&] { return DecodeFilter(fkFlate, TextZ, {}); });
+  // Page-sized content streams: 1 MiB each, the size where every page pays for Flate.
+  std::vector<std::string> Pages;
+  std::size_t PagesZ = 0;
+  for (std::size_t At = 0; At < Text.size(); At += 1u << 20) {
+    Pages.push_back(Deflate(Text.substr(At, 1u << 20)));
+    PagesZ += Pages.back().size();
+  }
+  {
+    double Best = 1e30;
+    bool Same = true;
+    for (int Run = 0; Run < 5; ++Run) {
+      const double T0 = CPUSeconds();
+      std::size_t At = 0;
+      for (const std::string& P : Pages) {
+        const std::string Out = DecodeFilter(fkFlate, P, {});
+        Same = Same && Text.compare(At, Out.size(), Out) == 0;
+        At += Out.size();
+      }
+      Best = std::min(Best, CPUSeconds() - T0);
+      Same = Same && At == Text.size();
+    }
+    std::printf("%-30s %6.1f MB in %6.1f MB out %8.1f MB/s out (%.1f ms CPU)%s\n", "Flate content, 1 MiB streams",
+                PagesZ / 1e6, Text.size() / 1e6, Text.size() / 1e6 / Best, Best * 1e3, Same ? "" : " WRONG OUTPUT");
+  }
 
   const int Width = 4000, Height = 3000;
   const std::string Image = ImageRows(Width, Height);
@@ -196,13 +239,14 @@ int main() {
   Rgb.Colors = 3;
   Rgb.Columns = Width;
   Rgb.Predictor = 12;
-  const std::string PngRows = PNGUpRows(Image, std::size_t(Width) * 3);
+  const std::string PngRows = PNGRows(Image, std::size_t(Width) * 3, 3);
   const std::string PngZ = Deflate(PngRows);
-  Report("Flate RGB image, PNG Up", PngZ.size(), Image, [&] { return DecodeFilter(fkFlate, PngZ, Rgb); });
-  Report("PNG Up predictor alone", PngRows.size(), Image, [&] { return UndoPredictor(PngRows, Rgb); });
+  Report("Flate RGB image, PNG rows", PngZ.size(), Image, [&] { return DecodeFilter(fkFlate, PngZ, Rgb); });
+  // The predictor alone, timed with the copy of its input that it takes over.
+  Report("PNG predictor alone (+copy)", PngRows.size(), Image, [&] { return UndoPredictor(PngRows, Rgb); });
   Rgb.Predictor = 2;
   const std::string TiffRows = TIFFRows(Image, std::size_t(Width) * 3);
-  Report("TIFF predictor alone", TiffRows.size(), Image, [&] { return UndoPredictor(TiffRows, Rgb); });
+  Report("TIFF predictor alone (+copy)", TiffRows.size(), Image, [&] { return UndoPredictor(TiffRows, Rgb); });
   const std::string TiffZ = Deflate(TiffRows);
   Report("Flate RGB image, TIFF", TiffZ.size(), Image, [&] { return DecodeFilter(fkFlate, TiffZ, Rgb); });
 

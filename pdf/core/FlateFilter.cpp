@@ -46,10 +46,14 @@ void FeedInput(z_stream& Stream, std::string_view Data, std::size_t& Fed) {
 
 // First guess at the inflated size: text and images inflate a few times over; the buffer
 // doubles from there, so a wrong guess costs a few reallocations, not a per-chunk loop.
+// Large streams are mostly image data that compresses less, and their guess is what gets
+// allocated up front, so it is kept closer to the input.
 std::size_t InitialInflateSize(std::size_t InputSize, std::size_t MaxOutput) {
   constexpr std::size_t kMinimum = 16 * 1024;
-  const std::size_t Guess = InputSize > MaxOutput / 4 ? MaxOutput : std::max(kMinimum, InputSize * 4);
-  return std::min(Guess, MaxOutput);
+  constexpr std::size_t kLarge = 16u << 20;
+  const std::size_t Factor = InputSize < kLarge ? 4 : 2;
+  if (InputSize > MaxOutput / Factor) return MaxOutput;
+  return std::min(std::max(kMinimum, InputSize * Factor), MaxOutput);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -83,41 +84,47 @@ std::string UndoTIFF(std::string Data, const TRowLayout& L) {
   return Data;
 }
 
+// The neighbour nearest to a + b - c, ties going to a, then b. Written without branches:
+// image data makes them unpredictable, and this is the slowest of the row filters.
 inline TByte Paeth(int A, int B, int C) {
-  const int P = A + B - C;
-  const int PA = std::abs(P - A), PB = std::abs(P - B), PC = std::abs(P - C);
-  if (PA <= PB && PA <= PC) return TByte(A);
-  return PB <= PC ? TByte(B) : TByte(C);
+  const int PA = std::abs(B - C);          // |p - a|
+  const int PB = std::abs(A - C);          // |p - b|
+  const int PC = std::abs(A + B - 2 * C);  // |p - c|
+  const int BC = PB <= PC ? B : C;
+  return TByte(PA <= PB && PA <= PC ? A : BC);
 }
 
-// One PNG-filtered row, undone in place; Up is null on the first row.
-void UndoPNGRow(unsigned Tag, TByte* Row, const TByte* Up, std::size_t N, std::size_t Bpp) {
+// One PNG-filtered row: In holds the stored bytes, Out receives the decoded ones; Up is
+// the decoded row above, null on the first row. Out may lie before In in the same buffer
+// (never after), so each byte is read before anything at or after it is written.
+void UndoPNGRow(unsigned Tag, TByte* Out, const TByte* In, const TByte* Up, std::size_t N, std::size_t Bpp) {
+  const std::size_t Lead = std::min(Bpp, N);  // bytes without a left neighbour
   switch (Tag) {
     case 1:
-      for (std::size_t I = Bpp; I < N; ++I) Row[I] = TByte(Row[I] + Row[I - Bpp]);
-      break;
+      for (std::size_t I = 0; I < Lead; ++I) Out[I] = In[I];
+      for (std::size_t I = Bpp; I < N; ++I) Out[I] = TByte(In[I] + Out[I - Bpp]);
+      return;
     case 2:
-      if (Up)
-        for (std::size_t I = 0; I < N; ++I) Row[I] = TByte(Row[I] + Up[I]);
-      break;
+      if (!Up) break;
+      for (std::size_t I = 0; I < N; ++I) Out[I] = TByte(In[I] + Up[I]);
+      return;
     case 3:
-      for (std::size_t I = 0; I < N; ++I) {
-        const unsigned Left = I >= Bpp ? Row[I - Bpp] : 0;
-        const unsigned Above = Up ? Up[I] : 0;
-        Row[I] = TByte(Row[I] + ((Left + Above) >> 1));
-      }
-      break;
+      for (std::size_t I = 0; I < Lead; ++I) Out[I] = TByte(In[I] + (Up ? Up[I] >> 1 : 0));
+      for (std::size_t I = Bpp; I < N; ++I) Out[I] = TByte(In[I] + ((Out[I - Bpp] + (Up ? Up[I] : 0u)) >> 1));
+      return;
     case 4:
-      for (std::size_t I = 0; I < N; ++I) {
-        const int A = I >= Bpp ? Row[I - Bpp] : 0;
-        const int B = Up ? Up[I] : 0;
-        const int C = Up && I >= Bpp ? Up[I - Bpp] : 0;
-        Row[I] = TByte(Row[I] + Paeth(A, B, C));
+      if (!Up) {  // Paeth with no row above is Sub
+        for (std::size_t I = 0; I < Lead; ++I) Out[I] = In[I];
+        for (std::size_t I = Bpp; I < N; ++I) Out[I] = TByte(In[I] + Out[I - Bpp]);
+        return;
       }
-      break;
+      for (std::size_t I = 0; I < Lead; ++I) Out[I] = TByte(In[I] + Up[I]);
+      for (std::size_t I = Bpp; I < N; ++I) Out[I] = TByte(In[I] + Paeth(Out[I - Bpp], Up[I], Up[I - Bpp]));
+      return;
     default:  // 0 and unknown tags: the row stands as stored
       break;
   }
+  std::memmove(Out, In, N);
 }
 
 // Rows are stored as a tag byte plus RowBytes; the decoded rows are written over the
@@ -128,10 +135,9 @@ std::string UndoPNG(std::string Data, const TRowLayout& L) {
   Data.resize(Rows * Stored, '\0');
   auto* Bytes = reinterpret_cast<TByte*>(Data.data());
   for (std::size_t R = 0; R < Rows; ++R) {
-    const unsigned Tag = Bytes[R * Stored];
     TByte* Row = Bytes + R * L.RowBytes;
-    std::memmove(Row, Bytes + R * Stored + 1, L.RowBytes);
-    UndoPNGRow(Tag, Row, R > 0 ? Row - L.RowBytes : nullptr, L.RowBytes, L.PixelBytes);
+    const TByte* In = Bytes + R * Stored;
+    UndoPNGRow(In[0], Row, In + 1, R > 0 ? Row - L.RowBytes : nullptr, L.RowBytes, L.PixelBytes);
   }
   Data.resize(Rows * L.RowBytes);
   return Data;
