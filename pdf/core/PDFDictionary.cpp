@@ -86,9 +86,7 @@ void TPDFDictionary::Clear() {
 void TPDFDictionary::RenameKey(std::string_view OldName, std::string_view NewName) {
   const std::int64_t I = FindIndexByKeyName(OldName);
   if (I < 0 || OldName == NewName) return;
-  TPDFObject* Value = FEntries[static_cast<std::size_t>(I)].Value;
-  TPDFName* NewKey = Owner().NewCommonName(NewName);
-  FEntries[static_cast<std::size_t>(I)].Key = NewKey;
+  FEntries[static_cast<std::size_t>(I)].Key = Owner().NewCommonName(NewName);
   // Keys stay unique: an entry already called NewName gives way to the renamed one.
   for (std::size_t J = 0; J < FEntries.size(); ++J) {
     if (static_cast<std::int64_t>(J) != I && FEntries[J].Key->Value() == NewName) {
@@ -96,7 +94,6 @@ void TPDFDictionary::RenameKey(std::string_view OldName, std::string_view NewNam
       break;
     }
   }
-  (void)Value;
   Changed();
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 #include <vector>
 
 #include "pdf/core/PDFError.h"
@@ -15,21 +16,30 @@ namespace rastelle {
 
 namespace {
 
-// Walks the tree of direct objects under O, depth-bounded so that a cycle built through
-// the editing API cannot run away.
+// Visits every object reachable through direct children of O once. Shared children
+// (the editing API allows them) are visited once, so a walk never repeats work or applies
+// a change twice; depth is bounded so that a cycle cannot run the stack out.
 template <class Fn>
-void WalkTree(TPDFObject* O, int Depth, const Fn& Visit) {
-  if (!O || Depth > limits::kMaxObjectNesting) return;
+void WalkFrom(TPDFObject* O, int Depth, std::unordered_set<const TPDFObject*>& Seen, const Fn& Visit) {
+  if (!O || Depth > limits::kMaxObjectNesting || !Seen.insert(O).second) return;
   Visit(*O);
-  O->ForEachChild([&](TPDFObject* C) { WalkTree(C, Depth + 1, Visit); });
+  O->ForEachChild([&](TPDFObject* C) { WalkFrom(C, Depth + 1, Seen, Visit); });
 }
 
-void PurgeAt(TPDFObject* O, int Depth) {
-  if (!O || Depth > limits::kMaxObjectNesting) return;
+template <class Fn>
+void WalkTree(TPDFObject* O, const Fn& Visit) {
+  std::unordered_set<const TPDFObject*> Seen;
+  WalkFrom(O, 0, Seen, Visit);
+}
+
+// Children are taken before the object is freed; an object met again (shared, or freed
+// already) is not touched twice.
+void PurgeAt(TPDFObject* O, int Depth, std::unordered_set<const TPDFObject*>& Seen) {
+  if (!O || Depth > limits::kMaxObjectNesting || !Seen.insert(O).second) return;
   std::vector<TPDFObject*> Children;
   O->ForEachChild([&](TPDFObject* C) { Children.push_back(C); });
   if (!O->Owner().RemoveObject(O)) return;
-  for (TPDFObject* C : Children) PurgeAt(C, Depth + 1);
+  for (TPDFObject* C : Children) PurgeAt(C, Depth + 1, Seen);
 }
 
 }  // namespace
@@ -43,7 +53,7 @@ void TPDFObject::Own(std::int32_t ObjNum, std::int32_t GenNum) noexcept {
 bool TPDFObject::HasChanged() const {
   bool Any = false;
   // const_cast: the walk only reads.
-  WalkTree(const_cast<TPDFObject*>(this), 0, [&](TPDFObject& O) { Any = Any || O.FChanged; });
+  WalkTree(const_cast<TPDFObject*>(this), [&](TPDFObject& O) { Any = Any || O.FChanged; });
   return Any;
 }
 
@@ -53,10 +63,13 @@ std::string TPDFObject::Output() const {
   return Out;
 }
 
-void TPDFObject::Purge() { PurgeAt(this, 0); }
+void TPDFObject::Purge() {
+  std::unordered_set<const TPDFObject*> Seen;
+  PurgeAt(this, 0, Seen);
+}
 
 void TPDFObject::ShiftIndRef(std::int32_t Offset) {
-  WalkTree(this, 0, [&](TPDFObject& O) {
+  WalkTree(this, [&](TPDFObject& O) {
     if (auto* R = PDFAs<TPDFIndRef>(&O)) R->SetTo(static_cast<std::int32_t>(static_cast<std::uint32_t>(R->ObjNum()) + static_cast<std::uint32_t>(Offset)), R->GenNum());
   });
 }
@@ -73,10 +86,14 @@ TPDFObject* PDFResolve(TPDFObject* O) {
 }
 
 void PDFForEachStringAndStream(TPDFObject* Root, const std::function<void(TPDFObject&, std::string&)>& Fn) {
-  WalkTree(Root, 0, [&](TPDFObject& O) {
+  WalkTree(Root, [&](TPDFObject& O) {
     if (auto* S = PDFAs<TPDFString>(&O)) Fn(O, S->RawValue());
     else if (auto* St = PDFAs<TPDFStream>(&O)) Fn(O, St->RawStream());
   });
+}
+
+void PDFMarkUnchanged(TPDFObject* Root) {
+  WalkTree(Root, [](TPDFObject& O) { O.SetChanged(false); });
 }
 
 void AppendPDFNumber(std::string& Out, double Value, int Decimals) {
@@ -200,11 +217,10 @@ void TPDFName::OutputAt(std::string& Out, int) const {
 TPDFObject* TPDFIndRef::Obj() const { return Owner().LookupIndObj(FObjNum, FGenNum); }
 TPDFObject* TPDFIndRef::Create(TPDFStructure& Owner) const { return Owner.NewIndirectRef(0, 0); }
 void TPDFIndRef::OutputAt(std::string& Out, int) const {
-  char Buf[32];
-  char* End = std::to_chars(Buf, Buf + sizeof Buf, FObjNum).ptr;
-  *End++ = ' ';
-  End = std::to_chars(End, Buf + sizeof Buf, FGenNum).ptr;
-  Out.append(Buf, End);
+  char Buf[16];
+  Out.append(Buf, std::to_chars(Buf, Buf + sizeof Buf, FObjNum).ptr);
+  Out += ' ';
+  Out.append(Buf, std::to_chars(Buf, Buf + sizeof Buf, FGenNum).ptr);
   Out += " R";
 }
 

@@ -72,10 +72,12 @@ class TPDFObject {
  private:
   friend class TPDFStructure;
   friend class TPDFObjectParser;
+  // Ordered so that the flags end the object: derived classes put a small field of their
+  // own into the padding after them (millions of these live in a big file's arena).
   TPDFStructure* FOwner;
-  bool FIsIndirect = false;
   std::int32_t FIndObjNum = 0;
   std::int32_t FIndGenNum = 0;
+  bool FIsIndirect = false;
   bool FChanged = true;
   char FSpyType;
 };
@@ -102,6 +104,10 @@ T* PDFResolveAs(TPDFObject* O) {
 // decrypting an indirect object's value once on first use. Fn may replace the bytes in
 // place; the objects are not marked changed and a stream's Length is left alone.
 void PDFForEachStringAndStream(TPDFObject* Root, const std::function<void(TPDFObject& Owner, std::string& Bytes)>& Fn);
+
+// Clears the changed flag of every object in the tree of direct objects under Root, for
+// the loader once it has finished building an object it read (stream Length, decryption).
+void PDFMarkUnchanged(TPDFObject* Root);
 
 // A real in PDF syntax with Decimals digits after the point at most (see TPDFNumeric).
 void AppendPDFNumber(std::string& Out, double Value, int Decimals);
@@ -172,9 +178,10 @@ class TPDFString final : public TPDFObject {
  private:
   friend class TPDFStructure;
   TPDFString(TPDFStructure& Owner, std::string Value, TPDFStringMode Mode)
-      : TPDFObject(Owner, KSpyType), FValue(std::move(Value)), FMode(Mode) {}
-  std::string FValue;
+      : TPDFObject(Owner, KSpyType), FMode(Mode), FValue(std::move(Value)) {}
+  // The small field first: it fits in the base's tail padding.
   TPDFStringMode FMode;
+  std::string FValue;
 };
 
 // The name's bytes without the slash, #xx escapes decoded. A common name (IsCommon) is
@@ -191,8 +198,8 @@ class TPDFName final : public TPDFObject {
  private:
   friend class TPDFStructure;
   TPDFName(TPDFStructure& Owner, std::string_view Value) : TPDFObject(Owner, KSpyType), FValue(Value) {}
+  bool FCommon = false;  // first: it fits in the base's tail padding
   std::string FValue;
-  bool FCommon = false;
 };
 
 class TPDFIndRef final : public TPDFObject {

@@ -296,12 +296,12 @@ class TPDFObjectParser {
         if (FS[J] == '.' && !Dot) Dot = true;
         else if (!IsPDFDigit(FS[J])) break;
       }
-      const double Gen = NumberValue(FS.substr(FPos, J - FPos), Dot, false);
+      const std::string_view GenText = FS.substr(FPos, J - FPos);
       FPos = J;
       SkipWhite();
       if (FPos < FS.size() && FS[FPos] == 'R') {
         ++FPos;
-        return Make<TPDFIndRef>(Saturate32(ObjNum), Saturate32(Gen));
+        return Make<TPDFIndRef>(Saturate32(ObjNum), Saturate32(NumberValue(GenText, Dot, false)));
       }
     }
     FPos = Save;
@@ -309,6 +309,9 @@ class TPDFObjectParser {
   }
 
   TPDFObject* ParseLiteral() {
+    // An unterminated string ends every container around it at this same position, each
+    // of which asks again: the search to the end of the source is made once per call.
+    if (FPos == FUnterminatedAt) return nullptr;
     int Level = 1;
     std::size_t I = FPos + 1;
     for (; I < FS.size(); ++I) {
@@ -321,7 +324,10 @@ class TPDFObjectParser {
         break;
       }
     }
-    if (I >= FS.size()) return nullptr;  // unterminated: no object
+    if (I >= FS.size()) {  // unterminated: no object
+      FUnterminatedAt = FPos;
+      return nullptr;
+    }
     std::string Value = DecodeLiteralBody(FS.substr(FPos + 1, I - FPos - 1));
     FPos = I + 1;
     return Make<TPDFString>(std::move(Value), smLiteral);
@@ -358,6 +364,7 @@ class TPDFObjectParser {
   std::string_view FS;
   std::size_t FPos;
   int FDepth = 0;
+  std::size_t FUnterminatedAt = std::string_view::npos;
 };
 
 TPDFObject* TPDFStructure::DecodeWithLength(std::string_view Source, std::int64_t& ObjectLength, std::int64_t StartPos) {

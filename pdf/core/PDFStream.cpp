@@ -1,5 +1,7 @@
 #include "pdf/core/PDFStream.h"
 
+#include <istream>
+#include <iterator>
 #include <vector>
 
 #include "pdf/core/PDFDictionary.h"
@@ -94,6 +96,13 @@ void TPDFStream::SetTo(std::string_view Data, bool Compress) {
     FDictionary->DeleteEntryByKeyName("Filter");
     SetStream(std::string(Data));
   }
+}
+
+bool TPDFStream::ReadFromStream(std::istream& In, bool Deflate) {
+  std::string Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  if (In.bad()) return false;
+  SetTo(Data, Deflate);
+  return true;
 }
 
 std::string TPDFStream::GetDecodedStream() const { return Decode(*this, nullptr); }

@@ -1,6 +1,7 @@
 #pragma once
 // TPDFStream: a dictionary plus the stream's bytes as stored in the file (still encoded,
 // already decrypted once the loader has handled the object).
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ class TPDFStream final : public TPDFObject {
   // Sets the bytes, Flate-compressing them (Filter FlateDecode, no DecodeParms) when
   // Compress is set; otherwise Filter and DecodeParms are removed.
   void SetTo(std::string_view Data, bool Compress);
+  // Reads In to its end and stores it as by SetTo; false (stream unchanged) when reading fails.
+  bool ReadFromStream(std::istream& In, bool Deflate);
   // In-place access that marks nothing changed and leaves Length alone (decryption).
   std::string& RawStream() noexcept { return FStream; }
 

@@ -16,7 +16,7 @@ int CommonIndex(std::string_view Value) {
 }
 }  // namespace
 
-TPDFStructure::TPDFStructure() { FObjects.reserve(kGrowStep); }
+TPDFStructure::TPDFStructure() = default;
 
 TPDFStructure::~TPDFStructure() {
   for (TPDFObject* O : FObjects) O->~TPDFObject();
@@ -32,7 +32,7 @@ void TPDFStructure::Clear() {
   PDFPrecNum = 4;
 }
 
-void TPDFStructure::ReserveObjects(std::size_t Count) { FObjects.reserve(FObjects.size() + Count); }
+void TPDFStructure::ReserveObjects(std::size_t) {}  // the block registry needs no room ahead
 
 TPDFNull* TPDFStructure::NewNull() { return Make<TPDFNull>(); }
 TPDFBoolean* TPDFStructure::NewBoolean(bool Value) { return Make<TPDFBoolean>(Value); }
@@ -109,8 +109,8 @@ void TPDFStructure::Unregister(std::size_t Index) {
 }
 
 bool TPDFStructure::RemoveObject(TPDFObject* Obj) {
-  if (!Obj || &Obj->Owner() != this) return false;
-  if (const auto* N = PDFAs<TPDFName>(Obj); N && N->IsCommon()) return false;
+  // Found by address before it is touched: a pointer that is not (or no longer) in the
+  // arena is never dereferenced, and pool memory is not reused before Clear.
   std::size_t Index = FObjects.size();
   for (std::size_t I = FObjects.size(); I-- > 0;) {
     if (FObjects[I] == Obj) {
@@ -118,7 +118,8 @@ bool TPDFStructure::RemoveObject(TPDFObject* Obj) {
       break;
     }
   }
-  if (Index == FObjects.size()) return false;
+  if (!Obj || Index == FObjects.size()) return false;
+  if (const auto* N = PDFAs<TPDFName>(Obj); N && N->IsCommon()) return false;
   for (TPDFObject* O : FObjects)
     if (O != Obj && O->HasChild(Obj)) return false;
   Unregister(Index);

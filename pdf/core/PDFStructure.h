@@ -7,6 +7,7 @@
 #include <new>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <initializer_list>
 #include <memory_resource>
 #include <span>
@@ -101,23 +102,24 @@ class TPDFStructure {
 
  private:
   friend class TPDFObjectParser;
-  static constexpr std::size_t kGrowStep = 1000;
-
-  // Objects live in the arena's pool; the registry keeps them in creation order. Room in
-  // the registry is made before construction so that a constructed object is always
-  // registered (and so destroyed by Clear).
+  // Objects live in the arena's pool; the registry keeps them in creation order, in
+  // blocks, so that millions of objects never move the registry as a whole.
   template <class T, class... Args>
   T* Make(Args&&... A) {
-    if (FObjects.size() == FObjects.capacity()) FObjects.reserve(std::max(kGrowStep, FObjects.capacity() * 2));
     void* Mem = FPool.allocate(sizeof(T), alignof(T));
     T* O = ::new (Mem) T(*this, std::forward<Args>(A)...);
-    FObjects.push_back(O);
+    try {
+      FObjects.push_back(O);
+    } catch (...) {
+      O->~T();
+      throw;
+    }
     return O;
   }
   void Unregister(std::size_t Index);
 
   std::pmr::monotonic_buffer_resource FPool;
-  std::vector<TPDFObject*> FObjects;
+  std::deque<TPDFObject*> FObjects;
   std::array<TPDFName*, kPDFCommonNames.size()> FCommon{};
   TPDFIndObjLookup FOnIndObjLookup;
   TPDFNewIndObj FOnNewIndObj;

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Containers, ParseOne, testing::Values(
     TParseCase{"[1 % comment ]\n 0 R]", "[1 0 R]", -1},       // comments between tokens
     TParseCase{"[/a/b(c)<64>]", "[/a /b s\"c\" h\"d\"]", -1},
     TParseCase{"[1 2 3 >> 4]", "[1 2 3]", 7},
-    TParseCase{"[{1}]", "[]", 1}));
+    TParseCase{"[{1}]", "[]", 1},
+    TParseCase{"[1 [2 <</K (open", "[1 [2 {}]]", 11}));  // every container ends at the string
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ParseOne, testing::Values(
     TParseCase{"1.5E2", "150", -1},
