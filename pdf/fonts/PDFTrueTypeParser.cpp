@@ -176,15 +176,16 @@ void TPDFTrueTypeParser::ReadGlyf() {
   std::string_view T = TableData("glyf");
   if (T.empty() || FGlyphOffsets.empty()) return;
   FGlyphData.resize(FNumGlyphs);
-  std::size_t PointBudget = limits::kMaxTrueTypeTotalPoints;
+  std::size_t Budget = limits::kMaxTrueTypeGlyphElements;
   for (std::size_t I = 0; I < FNumGlyphs; ++I) {
     std::uint32_t Start = FGlyphOffsets[I], End = FGlyphOffsets[I + 1];
     if (End <= Start || Start >= T.size()) continue;
-    if (!ReadGlyph(T.substr(Start, End - Start), FGlyphData[I], PointBudget)) FGlyphData[I] = {};
+    if (!ReadGlyph(T.substr(Start, End - Start), FGlyphData[I], Budget)) FGlyphData[I] = {};
   }
 }
 
-bool TPDFTrueTypeParser::ReadGlyph(std::string_view Data, TPDFTTglyfTable& G, std::size_t& PointBudget) {
+// Budget counts the points, contours and components still allowed for the whole font.
+bool TPDFTrueTypeParser::ReadGlyph(std::string_view Data, TPDFTTglyfTable& G, std::size_t& Budget) {
   TPDFFontReader R(Data);
   const std::int16_t Contours = R.S16();
   G.xMin = R.S16();
@@ -221,11 +222,14 @@ bool TPDFTrueTypeParser::ReadGlyph(std::string_view Data, TPDFTTglyfTable& G, st
         C.dx = C.argument1;
         C.dy = C.argument2;
       }
-      if (R.Truncated()) break;
+      if (R.Truncated() || Budget == 0) break;
+      --Budget;
       G.Composites.push_back(C);
     } while (Flags & ttMORE_COMPONENTS);
     return true;
   }
+  if (static_cast<std::size_t>(Contours) > Budget) return false;
+  Budget -= static_cast<std::size_t>(Contours);
   G.numberOfContours = Contours;
   G.endPtsOfContours.resize(static_cast<std::size_t>(Contours));
   std::size_t NumPoints = 0;
@@ -235,8 +239,8 @@ bool TPDFTrueTypeParser::ReadGlyph(std::string_view Data, TPDFTTglyfTable& G, st
   }
   if (Contours == 0) NumPoints = 0;
   R.Skip(R.U16());  // instructions are not used
-  if (R.Truncated() || NumPoints > PointBudget) return false;
-  PointBudget -= NumPoints;
+  if (R.Truncated() || NumPoints > Budget) return false;
+  Budget -= NumPoints;
   G.Flags.resize(NumPoints);
   for (std::size_t I = 0; I < NumPoints;) {
     std::uint8_t F = R.U8();
@@ -310,7 +314,7 @@ void TPDFTrueTypeParser::ReadCmap() {
     E.platformID = R.U16();
     E.encodingID = R.U16();
     E.offset = R.U32();
-    if (E.offset < T.size()) ReadSubtable(E, T.substr(E.offset), PairBudget);
+    if (E.offset < T.size() && PairBudget > 0) ReadSubtable(E, T.substr(E.offset), PairBudget);
     FcmapTable.encodingRecords.push_back(std::move(E));
   }
 }
@@ -338,6 +342,8 @@ void TPDFTrueTypeParser::ReadSubtable(TPDFTTEncodingRecord& E, std::string_view 
     const std::size_t DeltaPos = StartPos + 2 * SegCount;
     const std::size_t RangePos = DeltaPos + 2 * SegCount;
     for (std::size_t S = 0; S < SegCount; ++S) {
+      if (PairBudget == 0) return;
+      --PairBudget;  // empty segments cost work too
       TPDFFontReader F(Table);
       F.Seek(EndPos + 2 * S);
       const std::uint16_t End = F.U16();
@@ -549,7 +555,7 @@ void TPDFTrueTypeParser::DrawGlyph(int Index, const TMatrix& M, int Depth, std::
   }
   Chain.push_back(Index);
   for (const TPDFTTComposite& C : G.Composites) {
-    if (--Budget < 0) break;
+    if (--Budget < 0 || Out.Overflowed()) break;
     // The component's own transform applies first, then the parent's.
     TMatrix N;
     N.a = C.xx * M.a + C.xy * M.c;
@@ -573,7 +579,7 @@ void TPDFTrueTypeParser::DrawSimple(const TPDFTTglyfTable& G, const TMatrix& M, 
   std::size_t First = 0;
   for (std::uint16_t EndPt : G.endPtsOfContours) {
     const std::size_t Last = EndPt;
-    if (Last >= G.Points.size() || Last < First) break;
+    if (Last >= G.Points.size() || Last < First || Out.Overflowed()) break;
     // Start on an on-curve point: the first, else the last, else the midpoint between them.
     TPDFOutlinePoint Start;
     std::size_t From = First, To = Last;
@@ -604,8 +610,8 @@ void TPDFTrueTypeParser::DrawSimple(const TPDFTTglyfTable& G, const TMatrix& M, 
         Pending = true;
       }
     }
+    // Closing draws the straight way back to the start; a pending control point curves it.
     if (Pending) Out.QuadTo(Control.X, Control.Y, Start.X, Start.Y);
-    else if (Out.CurrentPoint().X != Start.X || Out.CurrentPoint().Y != Start.Y) Out.LineTo(Start.X, Start.Y);
     Out.ClosePath();
     First = Last + 1;
   }
