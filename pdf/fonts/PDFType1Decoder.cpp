@@ -51,11 +51,13 @@ void DecryptInPlace(char* P, std::size_t N, std::uint16_t Key) {
   }
 }
 
+// Plain decimal text (no exponent); operands are within ±1e9, and tiny values are 0.
 void AppendNumber(std::string& S, double V) {
-  char Buf[32];
-  if (V == 0) V = 0;  // no "-0"
-  auto R = std::to_chars(Buf, Buf + sizeof Buf, V);
-  S.append(Buf, R.ptr);
+  char Buf[64];
+  if (!(std::abs(V) >= 1e-9)) V = 0;  // also turns "-0" and NaN into "0"
+  auto R = std::to_chars(Buf, Buf + sizeof Buf, V, std::chars_format::fixed);
+  if (R.ec == std::errc()) S.append(Buf, R.ptr);
+  else S.push_back('0');
 }
 
 // Splits "name(a,b,c)suffix" into name and numbers.

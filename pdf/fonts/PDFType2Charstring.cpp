@@ -89,13 +89,17 @@ bool TPDFType1Decoder::Type2Exec(TType2Run& S, std::string_view Code, int Depth)
     Emit("rmoveto", A, 2);
   };
   // vhcurveto / hvcurveto: curves alternating between vertical and horizontal starts.
+  // The suffix names the operator and the curve's kind: 1 vertical start, 2 horizontal
+  // start, 3 and 4 the same for the last curve, which may carry the final delta.
   auto Alternating = [&](bool Vertical) {
+    static constexpr std::string_view Suffixes[2][4] = {{"hv1", "hv2", "hv3", "hv4"}, {"vh1", "vh2", "vh3", "vh4"}};
+    const auto& Names = Suffixes[Vertical ? 1 : 0];
     const std::size_t N = St.size();
     for (std::size_t I = 0; I + 4 <= N; I += 4) {
       const bool Last = I + 4 == N || I + 5 == N;
       const double F = I + 5 == N ? St[I + 4] : 0;
-      if (Vertical) Curve(0, St[I], St[I + 1], St[I + 2], St[I + 3], F, Last ? "vh3" : "vh1");
-      else Curve(St[I], 0, St[I + 1], St[I + 2], F, St[I + 3], Last ? "hv3" : "hv1");
+      if (Vertical) Curve(0, St[I], St[I + 1], St[I + 2], St[I + 3], F, Names[Last ? 2 : 0]);
+      else Curve(St[I], 0, St[I + 1], St[I + 2], F, St[I + 3], Names[Last ? 3 : 1]);
       Vertical = !Vertical;
     }
   };
