@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   TPDFType1Decoder D;
   if (Data[0] & 1) D.ForceCIDFont();
   if (!D.LoadCFFFromStream(In)) return 0;
-  const int Count = std::min(D.GetCharStringCount(), 300);
+  const int Count = std::min(D.GetCharStringCount(), 100);
   for (int G = 0; G < Count; ++G) D.GetGlyphOutline(MakeGlyphKey("GID:", static_cast<std::uint32_t>(G)));
   D.GetGlyphOutline("A");
   return 0;

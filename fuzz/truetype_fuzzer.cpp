@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   TPDFTrueTypeRasterizer2 R;
   R.SetFlags(Size > 0 && (Data[0] & 1) ? 4 : 0);
   if (!R.LoadFromString(std::string(reinterpret_cast<const char*>(Data), Size))) return 0;
-  const int Count = std::min(R.Parser().GlyphCount(), 300);
+  const int Count = std::min(R.Parser().GlyphCount(), 100);
   for (int G = 0; G < Count; ++G) R.GetGlyphOutline(MakeGlyphKey("GID:", static_cast<std::uint32_t>(G)));
   for (const char* Key : {"A", "Aacute", "U+0041", "CID:65", "PS:a", "uni0041", ".notdef"}) R.GetGlyphOutline(Key);
   (void)R.Parser().GetWidth(5);

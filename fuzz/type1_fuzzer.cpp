@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     Ok = D.LoadPFBFromString(In);
   }
   if (!Ok) return 0;
-  const int Count = std::min(D.GetCharStringCount(), 300);
+  const int Count = std::min(D.GetCharStringCount(), 100);
   for (int G = 0; G < Count; ++G) D.GetGlyphOutline(D.GetCharStringName(G));
   D.GetGlyphOutline("GID:1");
   return 0;

@@ -33,9 +33,9 @@ inline constexpr int kMaxCompositeDepth = 16;
 // multiply into exponential work.
 inline constexpr int kMaxCompositeComponents = 4096;
 // Points, contours and components of all parsed TrueType glyphs together. Repeat flags
-// and shared glyf ranges let a small file claim billions of them; 8M is far beyond any
-// real font.
-inline constexpr std::size_t kMaxTrueTypeGlyphElements = 8u * 1024 * 1024;
+// and shared glyf ranges let a small file claim billions of them; the largest CJK fonts
+// hold about 2M.
+inline constexpr std::size_t kMaxTrueTypeGlyphElements = 4u * 1024 * 1024;
 // (code, glyph) pairs and format 4 segments read from all cmap subtables together: a
 // full 16-bit subtable is 65536 pairs, and many records may point at such subtables.
 inline constexpr std::size_t kMaxCmapPairs = 1u << 20;
