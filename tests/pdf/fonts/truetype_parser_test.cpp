@@ -133,6 +133,27 @@ TEST(TrueTypeParser, ContourStartsOnAnOnCurvePoint) {
   EXPECT_DOUBLE_EQ(O.Commands()[1].P[2].Y, 250);
 }
 
+// compact.ttf: glyph 2 is glyph 1 written with byte deltas, "same" flags and repeated
+// flags; names come from a version 2.5 post table, codes from a format 6 cmap.
+TEST(TrueTypeParser, CompactCoordinatesDecodeLikePlainOnes) {
+  const TPDFTrueTypeParser P = Load("compact.ttf");
+  const TPDFTTglyfTable Plain = P.GetGlyphData(1), Compact = P.GetGlyphData(2);
+  ASSERT_EQ(Plain.Points.size(), 12u);
+  ASSERT_EQ(Compact.Points.size(), Plain.Points.size());
+  for (std::size_t I = 0; I < Plain.Points.size(); ++I) {
+    EXPECT_EQ(Compact.Points[I].x, Plain.Points[I].x) << I;
+    EXPECT_EQ(Compact.Points[I].y, Plain.Points[I].y) << I;
+    EXPECT_EQ(Compact.Flags[I] & 1, Plain.Flags[I] & 1) << I;
+  }
+  TPDFGlyphOutline A, B;
+  P.BuildGlyphOutline(1, A);
+  P.BuildGlyphOutline(2, B);
+  EXPECT_EQ(OpLetters(A), OpLetters(B));
+  EXPECT_EQ(P.FindGlyph("A", false), 1);
+  EXPECT_EQ(P.FindGlyph("B", false), 2);
+  EXPECT_EQ(P.CodeToGlyph(P.Findcmap(1, 0), 0x62), 2);
+}
+
 TEST(TrueTypeParser, UnknownGlyphIndexGivesNoOutline) {
   const TPDFTrueTypeParser P = Load("composite.ttf");
   TPDFGlyphOutline O;
