@@ -36,6 +36,7 @@ class TPDFGlyphOutline {
   void ClosePath();
   // Closes the open contour and drops a trailing move that drew nothing.
   void Finish();
+  void Reserve(std::size_t Commands) { FCommands.reserve(Commands); }
 
   bool Empty() const { return FCommands.empty(); }
   std::size_t Count() const { return FCommands.size(); }

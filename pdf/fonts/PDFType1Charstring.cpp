@@ -36,6 +36,7 @@ bool TPDFType1Decoder::DecodeType1Charstring(std::string_view Decrypted) {
   FCharStack.clear();
   FWork = 0;
   TType1Run S;
+  S.Stack.reserve(limits::kMaxCharstringStack);
   Type1Exec(S, Decrypted, 0);
   return true;
 }

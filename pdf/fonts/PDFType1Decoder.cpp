@@ -362,6 +362,7 @@ const TPDFGlyphOutline& TPDFType1Decoder::GetGlyphOutline(const std::string& Key
 
 void TPDFType1Decoder::BuildOutline(const std::vector<std::string>& Commands, TPDFGlyphOutline& Out) {
   Out = {};
+  Out.Reserve(Commands.size() + 1);
   double X = 0, Y = 0, SideBearing = 0, OffX = 0, OffY = 0;
   bool Accent = false;
   double A[16];

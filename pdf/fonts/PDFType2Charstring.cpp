@@ -36,6 +36,7 @@ bool TPDFType1Decoder::DecodeType2Charstring(std::string_view Charstring) {
   const double Zero[2] = {0, 0};
   Emit("hsbw", Zero, 2);
   TType2Run S;
+  S.Stack.reserve(limits::kMaxCharstringStack);
   Type2Exec(S, Charstring, 0);
   return true;
 }
