@@ -16,6 +16,7 @@ namespace {
 // DICT operators, escaped ones as 1200 + second byte.
 enum : int {
   opFontBBox = 5, opCharset = 15, opEncoding = 16, opCharStrings = 17, opPrivate = 18, opSubrs = 19,
+  opDefaultWidthX = 20, opNominalWidthX = 21,
   opFontMatrix = 1207, opROS = 1230, opFDArray = 1236, opFDSelect = 1237,
 };
 
@@ -99,16 +100,24 @@ double Get(const TDict& D, int Op, std::size_t I = 0, double Default = 0) {
   return It != D.end() && I < It->second.size() ? It->second[I] : Default;
 }
 
-// The local subroutines named by a Private DICT (their offset counts from the DICT).
-std::vector<std::string_view> PrivateSubrs(std::string_view Data, const TDict& Top) {
+// A Private DICT's local subroutines (their offset counts from the DICT) and widths.
+struct TPrivate {
   std::vector<std::string_view> Subrs;
+  double DefaultWidthX = 0;
+  double NominalWidthX = 0;
+};
+
+TPrivate ReadPrivate(std::string_view Data, const TDict& Top) {
+  TPrivate P;
   const double Size = Get(Top, opPrivate, 0), Offset = Get(Top, opPrivate, 1);
-  if (!(Size > 0) || !(Offset > 0) || Offset >= static_cast<double>(Data.size())) return Subrs;
+  if (!(Size > 0) || !(Offset > 0) || Offset >= static_cast<double>(Data.size())) return P;
   const std::size_t Start = static_cast<std::size_t>(Offset);
   const TDict Private = ParseDict(Data.substr(Start, static_cast<std::size_t>(std::min<double>(Size, Data.size() - Start))));
   const double Local = Get(Private, opSubrs);
-  if (Local > 0) ReadIndexAt(Data, Offset + Local, Subrs);
-  return Subrs;
+  if (Local > 0) ReadIndexAt(Data, Offset + Local, P.Subrs);
+  P.DefaultWidthX = Get(Private, opDefaultWidthX);
+  P.NominalWidthX = Get(Private, opNominalWidthX);
+  return P;
 }
 
 }  // namespace
@@ -225,11 +234,17 @@ bool TPDFType1Decoder::LoadCFF(std::string_view Source) {
     // The predefined Expert encoding (1) is not carried; its codes stay unnamed.
   }
 
-  FSubrs = PrivateSubrs(Data, Top);
+  TPrivate TopPrivate = ReadPrivate(Data, Top);
+  FSubrs = std::move(TopPrivate.Subrs);
+  FWidths = {TopPrivate.DefaultWidthX, TopPrivate.NominalWidthX};
   if (FIsCIDFont) {
     std::vector<std::string_view> FDs;
     ReadIndexAt(Data, Get(Top, opFDArray), FDs);
-    for (std::string_view FD : FDs) FCIDSubrs.push_back(PrivateSubrs(Data, ParseDict(FD)));
+    for (std::string_view FD : FDs) {
+      TPrivate P = ReadPrivate(Data, ParseDict(FD));
+      FCIDSubrs.push_back(std::move(P.Subrs));
+      FCIDWidths.push_back({P.DefaultWidthX, P.NominalWidthX});
+    }
     const double Sel = Get(Top, opFDSelect);
     if (Sel > 0 && Sel < static_cast<double>(Data.size())) {
       TPDFFontReader S(Data, static_cast<std::size_t>(Sel));

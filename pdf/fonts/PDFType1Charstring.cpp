@@ -35,6 +35,7 @@ double Pop(std::vector<double>& S) {
 bool TPDFType1Decoder::DecodeType1Charstring(std::string_view Decrypted) {
   FCharStack.clear();
   FWork = 0;
+  FGlyphWidth = 0;
   TType1Run S;
   S.Stack.reserve(limits::kMaxCharstringStack);
   Type1Exec(S, Decrypted, 0);
@@ -137,6 +138,7 @@ bool TPDFType1Decoder::Type1Exec(TType1Run& S, std::string_view Code, int Depth)
           case 7: {
             const double A[4] = {At(St, 0), At(St, 1), At(St, 2), At(St, 3)};
             Emit("sbw", A, 4);
+            if (!S.InSeac) FGlyphWidth = A[2];
             if (!S.Accent) {
               S.X = A[0];
               S.Y = A[1];
@@ -169,6 +171,7 @@ bool TPDFType1Decoder::Type1Exec(TType1Run& S, std::string_view Code, int Depth)
       case 13: {
         const double A[2] = {At(St, 0), At(St, 1)};
         Emit("hsbw", A, 2);
+        if (!S.InSeac) FGlyphWidth = A[1];
         if (!S.Accent) {
           S.X = A[0];
           S.Y = 0;

@@ -335,6 +335,13 @@ bool TPDFType1Decoder::DecodeCharstring(std::string_view Key) {
   return FCharStringType == 2 ? DecodeType2Charstring(Code) : DecodeType1Charstring(Code);
 }
 
+bool TPDFType1Decoder::GetGlyphWidth(std::string_view Key, double& Width) {
+  const bool Found = DecodeCharstring(Key);
+  Width = Found ? FGlyphWidth : 0;
+  FCharStack.clear();
+  return Found;
+}
+
 void TPDFType1Decoder::Emit(std::string_view Name, const double* Args, std::size_t Count, std::string_view Suffix) {
   if (FCharStack.size() >= limits::kMaxGlyphCommands) return;
   std::string S(Name);

@@ -59,6 +59,10 @@ class TPDFType1Decoder {
   bool DecodeType1Charstring(std::string_view Decrypted);
   bool DecodeType2Charstring(std::string_view Charstring);
   const std::vector<std::string>& CharStack() const { return FCharStack; }
+  // The advance width of a glyph in font units: hsbw/sbw for Type 1; for CFF the
+  // charstring's width operand plus nominalWidthX, or defaultWidthX. False when the key
+  // finds no glyph.
+  bool GetGlyphWidth(std::string_view Key, double& Width);
 
   // FontMatrix[0] × 1000, 1.0 when zero: outlines are multiplied by this for drawing.
   double FontMatrixScaling() const { return FFontMatrixScaling; }
@@ -82,6 +86,10 @@ class TPDFType1Decoder {
   static void PushOperand(std::vector<double>& Stack, double V);
 
  private:
+  struct TCFFWidths {
+    double Default = 0;
+    double Nominal = 0;
+  };
   struct TType1Run;
   struct TType2Run;
   void Reset();
@@ -94,12 +102,16 @@ class TPDFType1Decoder {
   bool Type2Seac(TType2Run& S, int Depth);
   bool LoadCFF(std::string_view Data);
   const std::vector<std::string_view>& LocalSubrs() const;
+  TCFFWidths CurrentWidths() const;
   void Emit(std::string_view Name, const double* Args, std::size_t Count, std::string_view Suffix = {});
 
   std::vector<std::string_view> FSubrs;
   std::vector<std::string_view> FGlobalSubrs;
   std::vector<std::vector<std::string_view>> FCIDSubrs;
   std::vector<std::uint8_t> FCIDSelect;
+  TCFFWidths FWidths;                    // of the top Private DICT
+  std::vector<TCFFWidths> FCIDWidths;    // one per Font DICT
+  double FGlyphWidth = 0;                // of the glyph translated last
   std::string FClearTextPortion, FEncryptedPortion, FFixedContentPortion;
   std::vector<std::string> FCharStack;
   std::vector<std::string> FCharStringNames;

@@ -30,9 +30,15 @@ const std::vector<std::string_view>& TPDFType1Decoder::LocalSubrs() const {
   return FSubrs;
 }
 
+TPDFType1Decoder::TCFFWidths TPDFType1Decoder::CurrentWidths() const {
+  if (FFDSel >= 0 && static_cast<std::size_t>(FFDSel) < FCIDWidths.size()) return FCIDWidths[static_cast<std::size_t>(FFDSel)];
+  return FWidths;
+}
+
 bool TPDFType1Decoder::DecodeType2Charstring(std::string_view Charstring) {
   FCharStack.clear();
   FWork = 0;
+  FGlyphWidth = CurrentWidths().Default;
   const double Zero[2] = {0, 0};
   Emit("hsbw", Zero, 2);
   TType2Run S;
@@ -73,7 +79,10 @@ bool TPDFType1Decoder::Type2Exec(TType2Run& S, std::string_view Code, int Depth)
   };
   // The first stack-clearing operator may carry the advance width in front.
   auto Width = [&](bool Present) {
-    if (!S.WidthDone && Present && !St.empty()) St.erase(St.begin());
+    if (!S.WidthDone && Present && !St.empty()) {
+      FGlyphWidth = CurrentWidths().Nominal + St.front();
+      St.erase(St.begin());
+    }
     S.WidthDone = true;
   };
   auto Arg = [&](std::size_t I) { return I < St.size() ? St[I] : 0.0; };

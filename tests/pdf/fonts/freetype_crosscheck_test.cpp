@@ -106,6 +106,14 @@ TEST(FreeTypeCrossCheck, Type1Outlines) {
       return &D.GetGlyphOutline(Name);
     });
     EXPECT_GT(N, 150) << Path;
+    for (unsigned G = 0; G < static_cast<unsigned>(F.Face()->num_glyphs); G += 7) {
+      char Name[64];
+      ASSERT_EQ(FT_Get_Glyph_Name(F.Face(), G, Name, sizeof Name), 0);
+      ASSERT_EQ(FT_Load_Glyph(F.Face(), G, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+      double W = 0;
+      EXPECT_TRUE(D.GetGlyphWidth(Name, W));
+      EXPECT_EQ(W, F.Face()->glyph->metrics.horiAdvance) << Name;
+    }
   }
 }
 
@@ -119,6 +127,12 @@ TEST(FreeTypeCrossCheck, CFFOutlines) {
   const int N = CompareBoxes(F, 1, 1.0, 1.0,
                              [&](unsigned G) { return &D.GetGlyphOutline(MakeGlyphKey("GID:", G)); });
   EXPECT_GT(N, 500);
+  for (unsigned G = 0; G < static_cast<unsigned>(F.Face()->num_glyphs); G += 7) {
+    ASSERT_EQ(FT_Load_Glyph(F.Face(), G, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+    double W = 0;
+    EXPECT_TRUE(D.GetGlyphWidth(MakeGlyphKey("GID:", G), W));
+    EXPECT_EQ(W, F.Face()->glyph->metrics.horiAdvance) << G;
+  }
 }
 
 TEST(FreeTypeCrossCheck, CIDKeyedCFFOutlines) {

@@ -89,6 +89,18 @@ TEST(Type1Decoder, SeacDrawsBaseThenOffsetAccent) {
   EXPECT_EQ(Move->P[0].Y, 650);
 }
 
+TEST(Type1Decoder, WidthsComeFromTheOuterGlyph) {
+  TPDFType1Decoder D = LoadAliases();
+  const std::pair<const char*, double> Cases[] = {{"A", 600}, {"acute", 300}, {"Aacute", 600}, {"flexglyph", 1000}};
+  for (auto [Key, Expected] : Cases) {
+    double W = -1;
+    EXPECT_TRUE(D.GetGlyphWidth(Key, W)) << Key;
+    EXPECT_EQ(W, Expected) << Key;
+  }
+  double W = -1;
+  EXPECT_FALSE(D.GetGlyphWidth("missing", W));
+}
+
 TEST(Type1Decoder, GlyphKeysFallBackToTheIndex) {
   TPDFType1Decoder D = LoadAliases();
   EXPECT_EQ(D.FindCharString("A"), 1);
