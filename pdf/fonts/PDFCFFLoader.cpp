@@ -145,8 +145,8 @@ bool TPDFType1Decoder::LoadCFFFromStream(std::string_view Data) {
 
 bool TPDFType1Decoder::LoadCFF(std::string_view Source) {
   Reset();
-  FData = std::string(Source);
-  const std::string_view Data = FData;
+  FData = std::make_unique<std::string>(Source);
+  const std::string_view Data = *FData;
   FCharStringType = 2;
   TPDFFontReader R(Data);
   const int Major = R.U8();

@@ -221,9 +221,9 @@ std::string TPDFType1Decoder::DecryptedEncryptionPortion() const {
 }
 
 bool TPDFType1Decoder::DecodeEncryptedPortion() {
-  FData = DecryptedEncryptionPortion();
+  FData = std::make_unique<std::string>(DecryptedEncryptionPortion());
   FCharStringType = 1;
-  ParsePrivate(FData);
+  ParsePrivate(*FData);
   return !FCharStringValues.empty();
 }
 
@@ -243,7 +243,7 @@ void TPDFType1Decoder::ParsePrivate(std::string_view Text) {
     const std::size_t At = T.Position();
     std::string_view Raw = T.SkipBytes(Len);
     if (FLenIV < 0) return Raw;
-    DecryptInPlace(FData.data() + At, Raw.size(), kCharstringKey);
+    DecryptInPlace(FData->data() + At, Raw.size(), kCharstringKey);
     return Raw.substr(std::min<std::size_t>(static_cast<std::size_t>(FLenIV), Raw.size()));
   };
   for (TPSToken K = T.Next(); K.Kind != tkEnd; K = T.Next()) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -127,10 +128,10 @@ class TPDFType1Decoder {
   bool FForceCIDFont = false;
   int FLenIV = 4;
   std::unordered_map<std::string, TPDFGlyphOutline> FCharShapes;
-  // Owned bytes the subroutine and charstring views point into.
-  std::string FData;
+  // Owned bytes the subroutine and charstring views point into; held by pointer so that
+  // moving a decoder keeps the views valid. Decoders are not copied.
+  std::unique_ptr<std::string> FData = std::make_unique<std::string>();
   std::size_t FWork = 0;  // charstring bytes interpreted for the current glyph
-  bool FStackOverflowed = false;
 };
 
 }  // namespace rastelle
