@@ -67,6 +67,8 @@ struct TCharstringCase {
   std::vector<std::string> Items;
 };
 
+void PrintTo(const TCharstringCase& C, std::ostream* Os) { *Os << C.Code; }
+
 class Type2Translation : public testing::TestWithParam<TCharstringCase> {};
 
 TEST_P(Type2Translation, EmitsTheCommandList) {

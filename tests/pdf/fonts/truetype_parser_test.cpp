@@ -23,6 +23,8 @@ struct TLookupCase {
   int Glyph;
 };
 
+void PrintTo(const TLookupCase& C, std::ostream* Os) { *Os << C.Font << " " << C.Key; }
+
 // symbolic.ttf: (3,0) maps 0xF020-0xF0FF to glyphs 1-224. macroman.ttf: only a (1,0)
 // format 0 subtable (0x41 -> 1, 0xE7 -> 5). composite.ttf: (3,1) with 'A' -> 1 and
 // 'B','C' -> 2, 6 through a glyph-id array, and post names.
@@ -87,6 +89,8 @@ struct TOutlineCase {
   const char* Ops;
   TPDFOutlineBounds Box;
 };
+
+void PrintTo(const TOutlineCase& C, std::ostream* Os) { *Os << "glyph " << C.Glyph; }
 
 // composite.ttf has 2048 units per em; glyph 1 is a 1024-unit square.
 class TrueTypeOutline : public testing::TestWithParam<TOutlineCase> {};

@@ -116,6 +116,8 @@ struct TCharstringCase {
   std::vector<std::string> Items;
 };
 
+void PrintTo(const TCharstringCase& C, std::ostream* Os) { *Os << C.Code; }
+
 class Type1Translation : public testing::TestWithParam<TCharstringCase> {};
 
 TEST_P(Type1Translation, EmitsTheCommandList) {
