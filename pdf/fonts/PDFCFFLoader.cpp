@@ -4,7 +4,7 @@
 #include <map>
 
 #include "pdf/fonts/PDFFontReader.h"
-#include "pdf/fonts/PDFFontTables.h"
+#include "pdf/fonts/PDFFontProgramTables.h"
 #include "pdf/fonts/PDFGlyphKey.h"
 #include "pdf/fonts/PDFTrueTypeParser.h"
 #include "pdf/fonts/PDFType1Decoder.h"

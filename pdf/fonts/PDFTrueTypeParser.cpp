@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pdf/fonts/PDFFontReader.h"
-#include "pdf/fonts/PDFFontTables.h"
+#include "pdf/fonts/PDFFontProgramTables.h"
 #include "platform/Limits.h"
 
 namespace rastelle {

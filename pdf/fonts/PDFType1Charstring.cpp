@@ -1,7 +1,7 @@
 // Type 1 charstring translation into the command list.
 #include <cmath>
 
-#include "pdf/fonts/PDFFontTables.h"
+#include "pdf/fonts/PDFFontProgramTables.h"
 #include "pdf/fonts/PDFType1Decoder.h"
 #include "platform/Limits.h"
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "pdf/fonts/PDFFontTables.h"
+#include "pdf/fonts/PDFFontProgramTables.h"
 #include "pdf/fonts/PDFGlyphKey.h"
 #include "pdf/fonts/PDFPSTokenizer.h"
 #include "platform/Files.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pdf/fonts/PDFFontTables.h"
+#include "pdf/fonts/PDFFontProgramTables.h"
 #include "pdf/fonts/PDFType1Decoder.h"
 #include "platform/Limits.h"
 

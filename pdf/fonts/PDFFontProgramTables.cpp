@@ -1,4 +1,4 @@
-#include "pdf/fonts/PDFFontTables.h"
+#include "pdf/fonts/PDFFontProgramTables.h"
 
 #include <algorithm>
 
