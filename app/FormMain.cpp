@@ -147,7 +147,7 @@ QWidget* TFormMain::BuildHeaderBar(QWidget* Panel, const char* TitleName, const 
     back->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     back->setCursor(Qt::PointingHandCursor);
     back->setStyleSheet(QStringLiteral("color:#FF9915;"));
-    auto* image = Place(new TClickLabel(QStringLiteral("⮌"), bar), BackImageName, 756, 7, 30, 30);
+    auto* image = Place(new TClickLabel(QStringLiteral("↩"), bar), BackImageName, 756, 7, 30, 30);
     image->setAlignment(Qt::AlignCenter);
     image->setCursor(Qt::PointingHandCursor);
     image->setStyleSheet(QStringLiteral("color:#FF9915;font-size:22px;"));

@@ -78,8 +78,8 @@ QWidget* TFormMain::BuildPDFToImagePanel() {
   auto* shape = Place(new QFrame(panel), "ShapeConvert", 34, 100, 239, 328);
   shape->setStyleSheet(QStringLiteral("QFrame#ShapeConvert{border:1px dotted #FF9915;background:transparent;}"));
   shape->setAttribute(Qt::WA_TransparentForMouseEvents);
-  LabelConvertPreviousPage = Place(new TClickLabel(QStringLiteral("⯇"), panel), "LabelConvertPreviousPage", 14, 252, 16, 23);
-  LabelConvertNextPage = Place(new TClickLabel(QStringLiteral("⯈"), panel), "LabelConvertNextPage", 277, 252, 16, 23);
+  LabelConvertPreviousPage = Place(new TClickLabel(QStringLiteral("◀"), panel), "LabelConvertPreviousPage", 14, 252, 16, 23);
+  LabelConvertNextPage = Place(new TClickLabel(QStringLiteral("▶"), panel), "LabelConvertNextPage", 277, 252, 16, 23);
   SetArrow(LabelConvertPreviousPage, false);
   SetArrow(LabelConvertNextPage, false);
   auto* select = Place(Link(QStringLiteral("PDF-Dokument laden"), panel), "LabelConvertSelect", 34, 431, 239, 18);

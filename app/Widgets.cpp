@@ -36,7 +36,7 @@ void TMetroTile::paintEvent(QPaintEvent*) {
   QFont font = p.font();
   p.setPen(small ? QColor(Qt::white) : kAccent);
   if (!FGlyph.isEmpty()) {
-    font.setPixelSize(small ? height() - 6 : height() / 3);
+    font.setPixelSize(small ? height() - 6 : height() / 7);
     p.setFont(font);
     QRect glyphBox = small ? rect() : rect().adjusted(0, 0, 0, -height() / 4);
     p.drawText(glyphBox, Qt::AlignCenter, FGlyph);
