@@ -32,17 +32,6 @@ const QStringList kIgnoreControls{
     QStringLiteral("LabelConvertNextPage"), QStringLiteral("LabelConvertPreviousPage"),
     QStringLiteral("LabelLanguage"), QStringLiteral("LabelVersion")};
 
-template <class T>
-T* Place(T* Widget, const char* Name, int X, int Y, int W, int H) {
-  Widget->setObjectName(QLatin1String(Name));
-  Widget->setGeometry(X, Y, W, H);
-  return Widget;
-}
-
-QString WithDelimiter(QString Folder) {
-  if (!Folder.isEmpty() && !Folder.endsWith(u'/')) Folder += u'/';
-  return Folder;
-}
 }  // namespace
 
 QString FormatFileVersion(const std::array<int, 4>& Version) {
@@ -136,8 +125,8 @@ void TFormMain::BuildWindow() {
 
 QWidget* TFormMain::BuildHeaderBar(QWidget* Panel, const char* TitleName, const QString& Title,
                                    const char* BackLabelName, const char* BackImageName) {
-  auto* bar = Place(new QWidget(Panel), "", 0, 0, 794, 45);
-  bar->setObjectName(QString::fromLatin1(TitleName) + QStringLiteral("Bar"));
+  auto* bar = new QWidget(Panel);
+  bar->setGeometry(0, 0, 794, 45);
   bar->setProperty("headerBar", true);
   bar->setAttribute(Qt::WA_StyledBackground);
   auto* title = Place(new QLabel(Title, bar), TitleName, 14, 0, 500, 45);

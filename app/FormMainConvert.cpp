@@ -24,13 +24,6 @@ constexpr double kConvertDPI = 110;
 constexpr int kPreviewWidth = 235;
 constexpr int kPreviewHeight = 324;
 
-template <class T>
-T* Place(T* Widget, const char* Name, int X, int Y, int W, int H) {
-  Widget->setObjectName(QLatin1String(Name));
-  Widget->setGeometry(X, Y, W, H);
-  return Widget;
-}
-
 TClickLabel* Link(const QString& Text, QWidget* Parent) {
   auto* label = new TClickLabel(Text, Parent);
   label->setCursor(Qt::PointingHandCursor);
@@ -46,11 +39,6 @@ QLabel* StepText(const QString& Text, QWidget* Parent) {
 
 // Items of the format box in order, by the names of the shared output table.
 constexpr std::string_view kFormatNames[] = {"bmp", "eps", "gif", "jpg", "png", "tif"};
-
-QString OutputFolderOf(QString Folder) {
-  if (!Folder.isEmpty() && !Folder.endsWith(u'/')) Folder += u'/';
-  return Folder;
-}
 
 // The facade of one event, freed when the event ends.
 std::unique_ptr<TLorvanePDFLibrary1112> NewFacade() { return std::make_unique<TLorvanePDFLibrary1112>(); }
@@ -274,10 +262,10 @@ void TFormMain::LabelConvertPreviousPageClick() {
 void TFormMain::FlatButtonConvertFolderClick() {
   const QString folder = FEnv.Dialogs->BrowseFolder(
       this, FDialogTexts.value(QStringLiteral("BrowseForFolderOutput_Title")), FlatEditConvertFolder->text());
-  if (!folder.isEmpty()) FlatEditConvertFolder->setText(OutputFolderOf(folder));
+  if (!folder.isEmpty()) FlatEditConvertFolder->setText(WithDelimiter(folder));
 }
 
-QString TFormMain::OutputFolder() const { return OutputFolderOf(FlatEditConvertFolder->text()); }
+QString TFormMain::OutputFolder() const { return WithDelimiter(FlatEditConvertFolder->text()); }
 
 int TFormMain::AskOverwrite(const QString& FileName) {
   return ExecuteDialog(TTaskDialogKind::tdYesNo, LangStrings[28], LangStrings[29],

@@ -6,6 +6,20 @@
 
 namespace rastelle::app {
 
+// Names a control and puts it at its place in its parent.
+template <class T>
+T* Place(T* Widget, const char* Name, int X, int Y, int W, int H) {
+  Widget->setObjectName(QLatin1String(Name));
+  Widget->setGeometry(X, Y, W, H);
+  return Widget;
+}
+
+// A folder as the window shows and stores it: with a trailing delimiter.
+inline QString WithDelimiter(QString Folder) {
+  if (!Folder.isEmpty() && !Folder.endsWith(u'/')) Folder += u'/';
+  return Folder;
+}
+
 class TClickLabel : public QLabel {
   Q_OBJECT
  public:

@@ -428,6 +428,18 @@ class FormMainTest : public QObject {
     QCOMPARE(Child<QWidget>("RzPanelPDFToImage")->geometry(), QRect(3, 68, 794, 498));
   }
 
+  void onlyTheBareBackgroundDrags() {
+    QVERIFY(Start(true));
+    FForm->show();
+    auto* background = Child<TBackground>("ImageMain");
+    QSignalSpy drags(background, &TBackground::dragStarted);
+    QTest::mousePress(Child<QWidget>("RzPanelMain"), Qt::LeftButton, {}, QPoint(10, 100));
+    QTest::mousePress(background, Qt::RightButton, {}, QPoint(300, 590));
+    QCOMPARE(drags.count(), 0);
+    QTest::mousePress(background, Qt::LeftButton, {}, QPoint(300, 590));
+    QCOMPARE(drags.count(), 1);
+  }
+
   void helpFallsBackAndF1Works() {
     QVERIFY(Start(true));
     WriteFile(QDir(AppDir()).filePath(QStringLiteral("en.pdf")), "%PDF");
