@@ -30,7 +30,7 @@ const QStringList kIgnoreControls{
     QStringLiteral("FlatEditConvertFolder"), QStringLiteral("FlatButtonConvertFolder"),
     QStringLiteral("AdvGaugeCircleConvertProgress"), QStringLiteral("LabelConvertPagesCurrent"),
     QStringLiteral("LabelConvertNextPage"), QStringLiteral("LabelConvertPreviousPage"),
-    QStringLiteral("LabelLanguage"), QStringLiteral("LabelVersion")};
+    QStringLiteral("LabelVersion")};
 
 }  // namespace
 

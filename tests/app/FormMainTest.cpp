@@ -190,6 +190,7 @@ class FormMainTest : public QObject {
     QCOMPARE(Child<QLabel>("LabelLanguage")->text(), QStringLiteral("EN"));
     QCOMPARE(FForm->LangString(21), QStringLiteral("Done"));
     QCOMPARE(Child<QPushButton>("RzBmpButtonConvert")->text(), QStringLiteral("Convert PDF"));
+    QCOMPARE(Child<QLabel>("LabelLanguage")->toolTip(), QStringLiteral("Change language"));
     QCOMPARE(Setting(QStringLiteral("Language")).toString(), QStringLiteral("en"));
   }
 
