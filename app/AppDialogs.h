@@ -1,0 +1,59 @@
+#pragma once
+// Everything modal the window asks the user goes through this interface, so the
+// workflows can be driven by a script in tests.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace rastelle::app {
+
+// Results of the task dialogs' custom buttons, in button order.
+inline constexpr int kButton1 = 100;
+inline constexpr int kButton2 = 101;
+inline constexpr int kButton3 = 102;
+
+enum class TTaskDialogKind {
+  tdError,  // "OK", "Abbrechen"
+  tdYesNo,  // "Ja", "Nein", "Abbrechen"
+  tdInput,  // "OK", "Abbrechen" with a one-line input
+};
+
+struct TTaskDialogTexts {
+  QString Headline;
+  QString Body;
+  QString Footer;
+  QStringList Buttons;  // captions of the custom buttons, translated with the window
+};
+
+class TAppDialogs {
+ public:
+  virtual ~TAppDialogs() = default;
+  // Returns 100/101/102 for the custom buttons, anything else when closed otherwise.
+  // Input is the text of the input line (tdInput only): shown, then read back.
+  virtual int ExecuteTaskDialog(QWidget* Parent, TTaskDialogKind Kind, const TTaskDialogTexts& Texts,
+                                QString* Input) = 0;
+  // Empty when cancelled.
+  virtual QString OpenFile(QWidget* Parent, const QString& Title, const QString& InitialFolder,
+                           const QString& Filter) = 0;
+  virtual QString BrowseFolder(QWidget* Parent, const QString& Title, const QString& StartFolder) = 0;
+  // Opens a file or folder with its default application.
+  virtual void OpenWithShell(const QString& Path) = 0;
+  // A warning that must be seen before the process ends.
+  virtual void FatalWarning(const QString& Caption, const QString& Text) = 0;
+};
+
+// The real dialogs: our own task dialog widget, Qt's file and folder dialogs,
+// QDesktopServices for opening.
+class TQtAppDialogs : public TAppDialogs {
+ public:
+  int ExecuteTaskDialog(QWidget* Parent, TTaskDialogKind Kind, const TTaskDialogTexts& Texts,
+                        QString* Input) override;
+  QString OpenFile(QWidget* Parent, const QString& Title, const QString& InitialFolder,
+                   const QString& Filter) override;
+  QString BrowseFolder(QWidget* Parent, const QString& Title, const QString& StartFolder) override;
+  void OpenWithShell(const QString& Path) override;
+  void FatalWarning(const QString& Caption, const QString& Text) override;
+};
+
+}  // namespace rastelle::app

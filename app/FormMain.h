@@ -1,0 +1,152 @@
+#pragma once
+// TFormMain: the borderless main window with its start menu, the two workflow panels,
+// the language switch and the settings. Everything modal goes through TAppDialogs.
+#include <QHash>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/AppDialogs.h"
+#include "app/Settings.h"
+#include "pdf/facade/FolioPDF.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+
+namespace rastelle::app {
+
+class TBackground;
+class TClickLabel;
+class TMetroTile;
+class TProgressRing;
+
+// What the window takes from its surroundings; tests give their own.
+struct TFormMainEnv {
+  QString AppDir;         // language files and help documents
+  QString AppDataRoot;    // the user's roaming data folder
+  QString SettingsFile;   // INI file of the settings
+  bool SystemIsGerman = false;
+  std::array<int, 4> FileVersion{};  // major, minor, release, build
+  TAppDialogs* Dialogs = nullptr;
+  std::function<void()> Terminate;   // ends the process at once
+};
+
+TFormMainEnv DefaultFormMainEnv(TAppDialogs& Dialogs);
+
+// "major.minor" followed by release and build without separators (1.2.0.5 gives 1.205).
+QString FormatFileVersion(const std::array<int, 4>& Version);
+
+class TFormMain : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TFormMain(TFormMainEnv Env);
+  ~TFormMain() override;
+
+  // Start-up; false when the process was told to end (no language file).
+  bool FormCreate();
+  bool SetLanguage(const QString& Code);
+
+  // Handlers of the window (Part of the window's contract: tests call them as clicks do).
+  void AdvMetroTileHelpClick();
+  void AdvMetroTileMinimizeClick();
+  void AdvMetroTilePDFClick();
+  void AdvMetroTileImageClick();
+  void LabelImageToPDFMainClick();
+  void LabelLanguageClick();
+  void PopupMenuLanguagesPopup();
+  void PopupMenuLanguagesClick(const QString& Caption);
+
+  void LabelConvertSelectClick();
+  void LabelConvertNextPageClick();
+  void LabelConvertPreviousPageClick();
+  void FlatButtonConvertFolderClick();
+  void RzBmpButtonConvertClick();
+  void LabelConvertProgressFolderClick();
+  void RzBmpButtonConvertOpenClick();
+
+  QMenu* PopupMenuLanguages() const { return FPopupMenuLanguages; }
+  const QString& LangString(int Index) const { return LangStrings.at(static_cast<std::size_t>(Index)); }
+
+  // Window state that outlives an event.
+  QString AppDataDir;
+  std::array<QString, 61> LangStrings;
+  std::unique_ptr<TLorvanePDFLibrary1112> ViewPrintQP;
+  QString MasterPassword;
+  QString ConvertSourceFile;
+  QString ConvertTargetFile;
+  std::int64_t ConvertCurrentPage = 1;
+  std::int64_t ConvertPagesCount = 0;
+  std::int64_t ConvertPercent = 0;
+  bool ErrorMessageShown = false;
+  QString PDFTargetFile;
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void moveEvent(QMoveEvent* Event) override;
+
+ private:
+  void BuildWindow();
+  QWidget* BuildMainPanel();
+  QWidget* BuildPDFToImagePanel();
+  QWidget* BuildImageToPDFPanel();
+  QWidget* BuildHeaderBar(QWidget* Panel, const char* TitleName, const QString& Title, const char* BackLabelName,
+                          const char* BackImageName);
+  void TranslateForm(const QString& FileName);
+  void ShowMessagePanel(QWidget* Panel);
+  int ExecuteDialog(TTaskDialogKind Kind, const QString& Headline, const QString& Body, const QString& Footer,
+                    QString* Input = nullptr);
+  QString AppFile(const QString& Name) const;
+
+  // PDF-to-image helpers.
+  void SetArrow(TClickLabel* Arrow, bool Enabled);
+  bool ArrowEnabled(const TClickLabel* Arrow) const;
+  void ClearPreview();
+  void ShowPreviewPage(int Zoom, int Page);
+  int ComputeZoom(TFolioPDF& Doc) const;
+  void UpdatePageLabel();
+  void TurnPage(int Step);
+  QString OutputFolder() const;
+  int AskOverwrite(const QString& FileName);
+
+  TFormMainEnv FEnv;
+  TAppSettings FSettings;
+  QString FLanguage;
+  QString FOpenDialogFileName;  // what the open dialog holds, also after a cancel
+  QHash<QString, QString> FDialogTexts;
+  bool FSnapping = false;
+
+  TBackground* ImageMain = nullptr;
+  TClickLabel* LabelLanguage = nullptr;
+  TMetroTile* AdvMetroTileHelp = nullptr;
+  TMetroTile* AdvMetroTileMinimize = nullptr;
+  QLabel* LabelVersion = nullptr;
+  QWidget* RzPanelMain = nullptr;
+  QWidget* RzPanelPDFToImage = nullptr;
+  QWidget* RzPanelImageToPDF = nullptr;
+  QWidget* RzPanelImageToPDFProgress = nullptr;
+  QMenu* FPopupMenuLanguages = nullptr;
+
+  QLabel* LabelConvertPagesCurrent = nullptr;
+  QScrollArea* ScrollBoxConvert = nullptr;
+  TClickLabel* ImageConvertPreview = nullptr;
+  TClickLabel* LabelConvertPreviousPage = nullptr;
+  TClickLabel* LabelConvertNextPage = nullptr;
+  QComboBox* FlatComboBoxConvertPages = nullptr;
+  QComboBox* FlatComboBoxConvertFormat = nullptr;
+  QComboBox* FlatComboBoxImageToPDFPaperFormat = nullptr;
+  QComboBox* FlatComboBoxImageToPDFCompression = nullptr;
+  QLineEdit* FlatEditConvertFolder = nullptr;
+  QPushButton* RzBmpButtonConvert = nullptr;
+  QWidget* RzPanelConvertProgress = nullptr;
+  TProgressRing* AdvGaugeCircleConvertProgress = nullptr;
+  TClickLabel* LabelConvertProgressFolder = nullptr;
+  QPushButton* RzBmpButtonConvertOpen = nullptr;
+};
+
+}  // namespace rastelle::app
