@@ -182,7 +182,7 @@ int TFolioPDF::GetDocumentRepaired() { return FSelDoc && FSelDoc->Repaired() ? 1
 
 std::string TFolioPDF::GetDocumentVersion() { return FSelDoc ? FSelDoc->Version() : std::string(); }
 
-int TFolioPDF::GetDocumentEncrypted() { return FSelDoc && FSelDoc->Encrypted() ? 1 : 0; }
+int TFolioPDF::GetDocumentEncrypted() { return FSelDoc && FSelDoc->WasEncrypted() ? 1 : 0; }
 
 bool TFolioPDF::GetObjectText(int ObjNum, bool Decoded, std::string& Out) {
   if (!FSelDoc) return false;

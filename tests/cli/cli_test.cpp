@@ -110,6 +110,19 @@ TEST_F(CliTest, ConvertRefusesToOverwriteUnlessTold) {
   EXPECT_EQ(Cli("convert " + ShellQuote(file) + " --format bmp --overwrite --jobs 2 -o " + ShellQuote(out)).Exit, 0);
 }
 
+TEST_F(CliTest, PasswordsDecideExitCode3) {
+  const std::string file = RASTELLE_CORPUS_DIR "/pdf/sec-aes-256-r6.pdf";
+  if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+  struct Case { const char* Password; int Exit; };
+  for (Case c : {Case{"", 3}, Case{"wrong", 3}, Case{"user", 0}, Case{"owner", 0}}) {
+    auto r = Cli("info " + ShellQuote(file) + " --password " + ShellQuote(c.Password));
+    EXPECT_EQ(r.Exit, c.Exit) << c.Password;
+    // A password never appears in what the tool says.
+    if (*c.Password) EXPECT_EQ(r.Err.find(c.Password), std::string::npos) << r.Err;
+    if (c.Exit == 0) EXPECT_NE(r.Out.find("encrypted: yes"), std::string::npos) << r.Out;
+  }
+}
+
 TEST_F(CliTest, ObjectPrintsAnObjectOrExits2) {
   const std::string file = Write("doc.pdf", testing::PagesPDF(1));
   auto r = Cli("object " + ShellQuote(file) + " 2");
