@@ -69,6 +69,19 @@ std::mutex& FontConfigMutex() {
   return M;
 }
 
+// The process's own fontconfig configuration, loaded on first use and released at exit
+// (fontconfig's implicit default configuration would stay allocated for ever).
+FcConfig* Config() {
+  struct TConfig {
+    FcConfig* Value = FcInitLoadConfigAndFonts();
+    ~TConfig() {
+      if (Value) FcConfigDestroy(Value);
+    }
+  };
+  static TConfig C;
+  return C.Value;
+}
+
 // All families fontconfig knows (Language empty) or those that cover a language.
 std::vector<std::string> ListFamilies(const char* Language) {
   std::vector<std::string> Names;
@@ -81,7 +94,7 @@ std::vector<std::string> ListFamilies(const char* Language) {
     FcLangSetDestroy(Langs);
   }
   FcObjectSet* Objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  if (FcFontSet* Set = FcFontList(nullptr, Pattern, Objects)) {
+  if (FcFontSet* Set = FcFontList(Config(), Pattern, Objects)) {
     for (int I = 0; I < Set->nfont; ++I) {
       FcChar8* Family = nullptr;
       // A face may carry its family in several languages; the first name is the English one.
@@ -145,10 +158,10 @@ std::optional<TSystemFontFace> FindSystemFont(std::string_view Family, bool Bold
   FcPatternAddInteger(Pattern, FC_SLANT, Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   if (const char* Language = LanguageOf(Charset))
     FcPatternAddString(Pattern, FC_LANG, reinterpret_cast<const FcChar8*>(Language));
-  FcConfigSubstitute(nullptr, Pattern, FcMatchPattern);
+  FcConfigSubstitute(Config(), Pattern, FcMatchPattern);
   FcDefaultSubstitute(Pattern);
   FcResult Result = FcResultNoMatch;
-  FcPattern* Match = FcFontMatch(nullptr, Pattern, &Result);
+  FcPattern* Match = FcFontMatch(Config(), Pattern, &Result);
   FcPatternDestroy(Pattern);
   if (!Match) return std::nullopt;
   std::optional<TSystemFontFace> Face;
