@@ -507,6 +507,11 @@ TPDFFontCollectionData* TPDFFontCollection::TAnalysis::Run(TPDFObject* RefOrDict
     ReadType1();
   }
   if (R->StandardRow == kStandardSymbolRow) R->Encoding = SymbolUnicodeGlyphKeys();
+  // ZapfDingbats names its glyphs a1 ... a191 by its own encoding; the standard Latin names
+  // a missing Encoding would give select nothing in a dingbats program.
+  if (R->StandardRow == kStandardDingbatsRow && !HasEncodingName)
+    for (int Code = 0; Code < 256; ++Code)
+      R->Encoding[static_cast<std::size_t>(Code)] = std::string(DingbatsGlyphName(static_cast<std::uint8_t>(Code)));
   Fallback();
   // 12: widths from the final glyph names.
   if (!DifferencesSetAside && R->StandardRow != kStandardSymbolRow) ApplyDifferencesNow();
