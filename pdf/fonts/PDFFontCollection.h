@@ -111,7 +111,7 @@ struct TPDFShownGlyph {
   std::uint32_t Code = 0;
   std::string Key;        // glyph key for the rasterizer; empty: nothing to draw
   // Horizontal advance in glyph-space units: 1/1000 text space for every font but Type3,
-  // whose glyph space the FontMatrix maps. Advance() gives it in 1/1000 text space.
+  // whose glyph space the FontMatrix maps (text-space advance = Width x FontMatrix.eM11).
   double Width = 0;
   bool IsSpace = false;   // word spacing applies (single-byte code 32)
   double VerticalAdvance = 0;  // vertical fonts: w1y (negative: downwards), glyph units
