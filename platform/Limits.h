@@ -114,6 +114,13 @@ inline constexpr std::size_t kMaxGlyphCommands = 1u << 16;
 // Type 1 Subrs count and CharStrings entries taken from a Private dictionary.
 inline constexpr std::size_t kMaxType1Entries = 1u << 16;
 
+// CID widths written from one W array: a CID font has at most 65536 CIDs, so a few
+// passes over all of them is plenty; a crafted array of many full-range groups would
+// otherwise cost 65536 steps per group.
+inline constexpr std::size_t kMaxCIDWidthSteps = std::size_t{1} << 20;
+// W2 entries kept from one array: one per CID at most.
+inline constexpr std::size_t kMaxW2Entries = 65536;
+
 
 // --- image decoders ----------------------------------------------------------------
 

@@ -29,16 +29,6 @@ std::optional<std::string> VersionAt(std::string_view S, std::size_t At) {
   return std::string(run);
 }
 
-std::string HexText(std::string_view Bytes) {
-  static const char* kDigits = "0123456789ABCDEF";
-  std::string s;
-  for (unsigned char c : Bytes) {
-    s += kDigits[c >> 4];
-    s += kDigits[c & 15];
-  }
-  return s;
-}
-
 }  // namespace
 
 TPDFDocument::TPDFDocument() {
@@ -370,10 +360,8 @@ TFPLLoadResult TPDFDocument::CheckPassword(std::string_view Password) {
   // any Length it needed) stay as they are; everything else decrypts on first use.
   if (!hadID) {
     Decrypt();
-    const std::string id = HexText(MD5String(std::to_string(std::time(nullptr))));
-    TPDFArray* ids = FStructure.NewArray();
-    for (int i = 0; i < 2; ++i) ids->Add(FStructure.NewString(MD5String(std::to_string(std::time(nullptr))), smHex));
-    FTrailer->Add("ID", ids);
+    const std::string id = MD5String(std::to_string(std::time(nullptr)));
+    FTrailer->Add("ID", FStructure.NewArray({FStructure.NewString(id, smHex), FStructure.NewString(id, smHex)}));
   }
   return lrOkay;
 }
