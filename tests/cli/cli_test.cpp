@@ -118,8 +118,12 @@ TEST_F(CliTest, PasswordsDecideExitCode3) {
     auto r = Cli("info " + ShellQuote(file) + " --password " + ShellQuote(c.Password));
     EXPECT_EQ(r.Exit, c.Exit) << c.Password;
     // A password never appears in what the tool says.
-    if (*c.Password) EXPECT_EQ(r.Err.find(c.Password), std::string::npos) << r.Err;
-    if (c.Exit == 0) EXPECT_NE(r.Out.find("encrypted: yes"), std::string::npos) << r.Out;
+    if (*c.Password) {
+      EXPECT_EQ(r.Err.find(c.Password), std::string::npos) << r.Err;
+    }
+    if (c.Exit == 0) {
+      EXPECT_NE(r.Out.find("encrypted: yes"), std::string::npos) << r.Out;
+    }
   }
 }
 
