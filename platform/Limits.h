@@ -60,6 +60,8 @@ inline constexpr int kMaxContentNesting = 28;
 // Saved graphics states beyond this many are dropped (their Q still pops): each state
 // holds strings and a dash array, and content can repeat "q" without end.
 inline constexpr std::size_t kMaxGraphicsStateDepth = 10000;
+// Annotations beyond this many on one page are not drawn; real pages hold hundreds.
+inline constexpr std::size_t kMaxAnnotationsPerPage = 100000;
 // Operands beyond this many pile up only from junk content; the oldest are discarded.
 inline constexpr std::size_t kMaxOperandStack = 100000;
 
