@@ -50,9 +50,9 @@ std::string NameText(std::string_view Token) {
 // The bytes of a string operand: literal strings are unescaped, hexadecimal ones
 // decoded (UTF-16 text with a byte-order mark becomes single-byte text).
 std::string StringBytes(std::string_view Token) {
-  if (Token.size() >= 2 && Token.front() == '(') return DecodeString(Token.substr(1, Token.size() - 2));
+  if (Token.size() >= 2 && Token.front() == '(') return DecodeString(Token);
   if (Token.size() >= 2 && Token.front() == '<') {
-    std::string bytes = DecodeHex(Token.substr(1, Token.size() - 2));
+    std::string bytes = DecodeHex(Token);
     if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF) {
       std::string single;
       for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
@@ -164,7 +164,7 @@ void TPDFContentRun::Execute() {
   const auto& table = OperatorTable();
   while (FTokens.Next(tok)) {
     if (isPage && R.OnProgress) {
-      const std::size_t pos = FTokens.TokenStart() + 1;
+      const std::size_t pos = FTokens.TokenStart();
       const int percent = FContent.empty() ? 0 : pos >= 21474837 ? 100 : static_cast<int>(pos * 100 / FContent.size());
       if (percent > R.FLastProgress) {
         R.FLastProgress = percent;

@@ -88,7 +88,8 @@ class TPDFRenderer {
   // Called with the percentage of the page content read, each time it grows.
   std::function<void(int Percent)> OnProgress;
   // When set, Render draws on this canvas (set up on the page bitmap) instead of its
-  // own; tests pass a TPDFTraceCanvas. The caller keeps it alive.
+  // own; tests pass a TPDFTraceCanvas. It stays attached to FBitmap, so the caller
+  // destroys it before the renderer.
   TPDFPictra* FExternalCanvas = nullptr;
   // Chooses fonts for text showing; the default gives every font dictionary a font
   // that advances by nothing and draws nothing.
