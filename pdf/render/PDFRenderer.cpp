@@ -9,6 +9,9 @@
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFContentRun.h"
 #include "pdf/render/PDFPictra.h"
+#include "pdf/render/PDFStampDrawings.h"
+#include "pdf/core/StreamFilters.h"
+#include "pdf/core/PDFStructure.h"
 #include "pdf/core/PDFArray.h"
 #include "pdf/core/PDFDictionary.h"
 #include "pdf/core/PDFStream.h"
@@ -395,8 +398,25 @@ TPDFLabColorSpace* TPDFRenderer::LabSpace(std::string_view D) {
 TPDFRenderer::~TPDFRenderer() = default;
 
 void TPDFRenderer::DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect) {
-  (void)Annot;
-  (void)Rect;
+  auto* name = Annot.ValueAs<TPDFName>("Name");
+  const TPDFStampDrawing* drawing = nullptr;
+  for (const auto& d : kStampDrawings)
+    if (d.Name == "Draft") drawing = &d;
+  if (name)
+    for (const auto& d : kStampDrawings)
+      if (d.Name == name->Value()) drawing = &d;
+  const double scale = std::min(Rect.Right - Rect.Left, Rect.Top - Rect.Bottom) / 1000 * 30;
+  if (!drawing || !(scale > 0)) return;
+  if (!FStampResources)
+    FStampResources = PDFAs<TPDFDictionary>(FDocument->Structure().Decode(
+        "<< /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>"));
+  const std::string content = FlateDecode(ASCIIHexDecode(drawing->Hex));
+  const TPDFXForm saved = CanvasMat;
+  CanvasMat = Multiply({scale, 0, 0, scale, Rect.Left, Rect.Bottom}, saved);
+  FDrawingAnnot = true;
+  RunContent(content, FStampResources, nullptr);
+  FDrawingAnnot = false;
+  CanvasMat = saved;
 }
 
 bool TPDFRenderer::PatternExists(TPDFDictionary* Resources, const std::string& Name) {

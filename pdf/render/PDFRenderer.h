@@ -136,6 +136,7 @@ class TPDFRenderer {
   TPDFPictra* FCanvas = nullptr;
   int FNesting = 0;
   int FLastProgress = -1;
+  TPDFDictionary* FStampResources = nullptr;  // Helvetica for the built-in stamps
   std::vector<const TPDFObject*> FActiveSources;  // forms being run, to stop self-drawing
 };
 

@@ -262,3 +262,21 @@ TEST(Annotations, HighlightFirstHiddenSkippedLinkBorder) {
 
 }  // namespace
 }  // namespace rastelle
+
+namespace rastelle {
+namespace {
+
+TEST(Annotations, StampWithoutAppearanceDrawsTheBuiltInDrawingInItsBox) {
+  const std::string pdf = PagePDF("", "<< >>",
+                                  {"<< /Type /Annot /Subtype /Stamp /Name /NotApproved /Rect [0 0 90 30] >>",
+                                   "<< /Type /Annot /Subtype /Stamp /Name /NoSuchName /Rect [0 50 90 80] >>"},
+                                  "/Annots [5 0 R 6 0 R]");
+  const TRun run = RenderPDF(pdf);
+  const std::string p = Painted(run);
+  EXPECT_NE(p.find("#CC1A1A"), std::string::npos) << p;  // NotApproved is red
+  EXPECT_NE(p.find("#1A3399"), std::string::npos) << p;  // unknown names draw Draft, blue
+  EXPECT_TRUE(run.Error.empty()) << run.Error;
+}
+
+}  // namespace
+}  // namespace rastelle
