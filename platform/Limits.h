@@ -51,6 +51,20 @@ inline constexpr std::size_t kMaxCalculatorStack = 100000;
 // Nested if/ifelse blocks deeper than this are dropped: real functions use a handful.
 inline constexpr int kMaxCalculatorNesting = 100;
 
+// Stitching functions nested deeper than this are refused: only a cycle of references
+// builds such depth.
+inline constexpr int kMaxFunctionNesting = 32;
+// Forms, annotation appearances and glyph procedures nested deeper than this are not
+// run: a form that draws itself would otherwise recurse without end.
+inline constexpr int kMaxContentNesting = 28;
+// Saved graphics states beyond this many are dropped (their Q still pops): each state
+// holds strings and a dash array, and content can repeat "q" without end.
+inline constexpr std::size_t kMaxGraphicsStateDepth = 10000;
+// Annotations beyond this many on one page are not drawn; real pages hold hundreds.
+inline constexpr std::size_t kMaxAnnotationsPerPage = 100000;
+// Operands beyond this many pile up only from junk content; the oldest are discarded.
+inline constexpr std::size_t kMaxOperandStack = 100000;
+
 // A 24-bit page bitmap larger than this is refused with a render error instead of
 // being allocated: 400 megapixels is A0 at 600 dpi with room to spare.
 inline constexpr std::uint64_t kMaxBitmapPixels = 400ull * 1000 * 1000;

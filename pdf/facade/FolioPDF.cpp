@@ -8,6 +8,7 @@
 
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
+#include "pdf/render/PDFOptionalContent.h"
 #include "pdf/render/RenderDriver.h"
 #include "platform/Crypto.h"
 #include "platform/Files.h"
@@ -221,6 +222,7 @@ int TFolioPDF::Render(double DPI, int Page, int Options, std::string& Out) {
   request.JPEGQuality = FJPEGQuality;
   request.DPI = DPI * FRenderScale;
   try {
+    request.OCGStates = DefaultOCGStates(*FSelDoc);
     return rastelle::RenderPageToStream(*FSelDoc, request, FLastRenderError, Out) ? 1 : 0;
   } catch (const std::exception& e) {
     if (FLastRenderError.empty()) FLastRenderError = e.what();

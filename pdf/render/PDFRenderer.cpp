@@ -1,11 +1,20 @@
 #include "pdf/render/PDFRenderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
+#include "pdf/render/PDFColorSpaces.h"
+#include "pdf/render/PDFContentRun.h"
 #include "pdf/render/PDFPictra.h"
+#include "pdf/render/PDFStampDrawings.h"
+#include "pdf/core/StreamFilters.h"
+#include "pdf/core/PDFStructure.h"
+#include "pdf/core/PDFArray.h"
+#include "pdf/core/PDFDictionary.h"
+#include "pdf/core/PDFStream.h"
 #include "platform/Limits.h"
 
 namespace rastelle {
@@ -32,7 +41,6 @@ bool ReadBox(TPDFObject* Value, TPDFBox& Out) {
 
 TPDFRenderer::TPDFRenderer(TPDFDocument& Document) : FDocument(&Document) {}
 
-TPDFRenderer::~TPDFRenderer() = default;
 
 TPDFBox TPDFRenderer::VisibleBox(TPDFDictionary* Page, int CropType) {
   TPDFBox media, chosen;
@@ -118,20 +126,304 @@ bool TPDFRenderer::Render() {
   const int rotation = NormalizedRotation(FPageDict);
   if (!PrepareBitmap(visible, rotation)) return false;
 
-  Pictra = std::make_unique<TPDFPictra>();
-  if (FGDIPlusSettings.UseGDIPlus) Pictra->UseGDIPlusModel(FBitmap, FGDIPlusSettings);
-  else Pictra->UseGDIModel(FBitmap);
-  Pictra->SetPathCombineMode(FGDIPlusSettings.PathCombineMode);
-  Pictra->SetPageHeight(rotation == 90 || rotation == 270 ? visible.Right - visible.Left : visible.Top - visible.Bottom);
+  if (!FExternalCanvas) Pictra = std::make_unique<TPDFPictra>();
+  FCanvas = FExternalCanvas ? FExternalCanvas : Pictra.get();
+  if (FGDIPlusSettings.UseGDIPlus) FCanvas->UseGDIPlusModel(FBitmap, FGDIPlusSettings);
+  else FCanvas->UseGDIModel(FBitmap);
+  FCanvas->SetPathCombineMode(FGDIPlusSettings.PathCombineMode);
+  FCanvas->SetPageHeight(rotation == 90 || rotation == 270 ? visible.Right - visible.Left : visible.Top - visible.Bottom);
   StartMatrix = CanvasMat;
   RunPage();
-  Pictra->Flush();
+  FCanvas->Flush();
+  FCanvas = nullptr;
   Pictra.reset();
   return true;
 }
 
+namespace {
+
+// The page's content text: one stream, or the streams of an array each followed by a space.
+std::string PageContent(TPDFDictionary& Page) {
+  TPDFObject* contents = Page.FindValueByKeyName("Contents", true);
+  if (auto* s = PDFAs<TPDFStream>(contents)) return s->GetDecodedStream();
+  std::string text;
+  if (auto* a = PDFAs<TPDFArray>(contents)) {
+    for (auto* item : a->ItemList()) {
+      if (auto* s = PDFResolveAs<TPDFStream>(item)) {
+        text += s->GetDecodedStream();
+        text += ' ';
+      }
+    }
+  }
+  return text;
+}
+
+bool ReadNumbers(TPDFObject* Value, int Count, double* Out) {
+  auto* a = PDFResolveAs<TPDFArray>(Value);
+  if (!a || a->Count() != static_cast<std::size_t>(Count)) return false;
+  for (int i = 0; i < Count; ++i) {
+    auto* n = PDFResolveAs<TPDFNumeric>(a->Items(i));
+    if (!n || !std::isfinite(n->AsDouble())) return false;
+    Out[i] = n->AsDouble();
+  }
+  return true;
+}
+
+}  // namespace
+
 void TPDFRenderer::RunPage() {
-  // The content interpreter draws here.
+  FLastProgress = -1;
+  FNesting = 0;
+  FActiveSources.clear();
+  if (!FPageDict) return;
+  DrawAnnotations(true);
+  if (!FGDIPlusSettings.RenderFormFieldsOnly) {
+    FErrorDesc.clear();
+    const std::string content = PageContent(*FPageDict);
+    auto* resources = PDFResolveAs<TPDFDictionary>(InheritedPageValue(FPageDict, "Resources"));
+    RunContent(content, resources, FPageDict);
+  }
+  if (FErrorDesc.empty()) DrawAnnotations(false);
+}
+
+void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resources, TPDFObject* Source) {
+  const bool fresh = !FUseInitialState;
+  FUseInitialState = false;
+  if (!FCanvas || FNesting >= limits::kMaxContentNesting) return;
+  if (Source && std::find(FActiveSources.begin(), FActiveSources.end(), Source) != FActiveSources.end()) return;
+  FUseInitialState = !fresh;
+  ++FNesting;
+  FActiveSources.push_back(Source);
+  const TPDFXForm savedMat = CanvasMat;
+  TPDFContentRun run(*this, Content, Resources);
+  try {
+    run.Execute();
+  } catch (const std::exception& E) {
+    FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(run.TokenPosition());
+  }
+  CanvasMat = savedMat;
+  FActiveSources.pop_back();
+  --FNesting;
+}
+
+// --- annotations ---------------------------------------------------------------------------
+
+void TPDFRenderer::DrawAnnotations(bool HighlightPass) {
+  auto* annots = FPageDict->ValueAs<TPDFArray>("Annots");
+  if (!annots) return;
+  for (std::size_t i = 0; i < annots->Count() && i < limits::kMaxAnnotationsPerPage; ++i) {
+    TPDFObject* item = annots->Items(static_cast<std::int64_t>(i));
+    if (!PDFAs<TPDFIndRef>(item)) continue;
+    auto* annot = PDFResolveAs<TPDFDictionary>(item);
+    if (!annot) continue;
+    auto* subtype = annot->ValueAs<TPDFName>("Subtype");
+    const bool highlight = subtype && subtype->Value() == "Highlight";
+    if (highlight != HighlightPass) continue;
+    const bool field = annot->FindValueByKeyName("FT") != nullptr;
+    if (field && !FGDIPlusSettings.RenderFormFields) continue;
+    if (!field && (!FGDIPlusSettings.RenderAnnotations || FGDIPlusSettings.RenderFormFieldsOnly)) continue;
+    if (annot->IntValue("F", 0) & (2 | 32)) continue;
+    DrawAnnotation(*annot);
+  }
+}
+
+void TPDFRenderer::DrawAnnotation(TPDFDictionary& Annot) {
+  double r[4];
+  if (!ReadNumbers(Annot.FindValueByKeyName("Rect", true), 4, r)) return;
+  const TPDFBox rect{std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
+  TPDFStream* appearance = nullptr;
+  if (auto* ap = Annot.ValueAs<TPDFDictionary>("AP")) {
+    TPDFObject* n = ap->FindValueByKeyName("N", true);
+    appearance = PDFAs<TPDFStream>(n);
+    if (auto* states = PDFAs<TPDFDictionary>(n)) {
+      auto* as = Annot.ValueAs<TPDFName>("AS");
+      if (as) appearance = states->ValueAs<TPDFStream>(as->Value());
+    }
+  }
+  auto* subtype = Annot.ValueAs<TPDFName>("Subtype");
+  const std::string kind = subtype ? subtype->Value() : std::string();
+  if (!appearance) {
+    if (kind == "Link") DrawLinkBorder(Annot, rect);
+    else if (kind == "Stamp") DrawStamp(Annot, rect);
+    return;
+  }
+  TPDFDictionary* dict = appearance->Dictionary();
+  double b[4], m[6];
+  if (!dict || !ReadNumbers(dict->FindValueByKeyName("BBox", true), 4, b)) return;
+  TPDFXForm matrix;
+  if (ReadNumbers(dict->FindValueByKeyName("Matrix", true), 6, m)) matrix = {m[0], m[1], m[2], m[3], m[4], m[5]};
+  // The transformed box's bounds are fitted onto Rect.
+  const TPDFPoint corners[4] = {Transform(matrix, {b[0], b[1]}), Transform(matrix, {b[2], b[1]}),
+                                Transform(matrix, {b[2], b[3]}), Transform(matrix, {b[0], b[3]})};
+  double x0 = corners[0].X, x1 = x0, y0 = corners[0].Y, y1 = y0;
+  for (const auto& c : corners) {
+    x0 = std::min(x0, c.X); x1 = std::max(x1, c.X);
+    y0 = std::min(y0, c.Y); y1 = std::max(y1, c.Y);
+  }
+  if (!(x1 > x0) || !(y1 > y0)) return;
+  const double sx = (rect.Right - rect.Left) / (x1 - x0), sy = (rect.Top - rect.Bottom) / (y1 - y0);
+  const TPDFXForm fit{sx, 0, 0, sy, rect.Left - x0 * sx, rect.Bottom - y0 * sy};
+  const TPDFXForm saved = CanvasMat;
+  const TPDFClipRegion clip = FCanvas->GetCurrentClipRegion();
+  const TPDFPoint p[4] = {Transform(saved, {rect.Left, rect.Bottom}), Transform(saved, {rect.Right, rect.Bottom}),
+                          Transform(saved, {rect.Right, rect.Top}), Transform(saved, {rect.Left, rect.Top})};
+  FCanvas->BeginPath();
+  FCanvas->MoveTo(p[0].X, p[0].Y);
+  for (int i = 1; i < 4; ++i) FCanvas->AddLineToPath(p[i].X, p[i].Y);
+  FCanvas->ClosePath();
+  FCanvas->SetClippingPath(pfAlternate);
+  FCanvas->NullPath();
+  CanvasMat = Multiply(Multiply(matrix, fit), saved);
+  auto* pageRes = PDFResolveAs<TPDFDictionary>(InheritedPageValue(FPageDict, "Resources"));
+  auto* res = dict->ValueAs<TPDFDictionary>("Resources");
+  ParentResources = pageRes;
+  FDrawingAnnot = true;
+  RunContent(appearance->GetDecodedStream(), res ? res : pageRes, appearance);
+  FDrawingAnnot = false;
+  CanvasMat = saved;
+  FCanvas->SetClippingRegion(clip);
+}
+
+void TPDFRenderer::DrawLinkBorder(TPDFDictionary& Annot, const TPDFBox& Rect) {
+  TPDFColorValue color = 0;
+  if (auto* c = Annot.ValueAs<TPDFArray>("C")) {
+    double v[4];
+    const int n = static_cast<int>(c->Count());
+    if (n == 0) return;
+    if (n == 1 && ReadNumbers(c, 1, v)) color = PackRGB(v[0], v[0], v[0]);
+    else if (n == 3 && ReadNumbers(c, 3, v)) color = FColorManager.RGB2Color({v[0], v[1], v[2]});
+    else if (n == 4 && ReadNumbers(c, 4, v)) color = FColorManager.RGB2Color(FColorManager.CMYK2RGB({v[0], v[1], v[2], v[3]}));
+  }
+  double width = 1;
+  std::vector<double> dashes;
+  auto* bs = Annot.ValueAs<TPDFDictionary>("BS");
+  auto* border = Annot.ValueAs<TPDFArray>("Border");
+  TPDFArray* dashArray = nullptr;
+  if (bs && bs->ValueAs<TPDFNumeric>("W")) width = bs->ValueAs<TPDFNumeric>("W")->AsDouble();
+  else if (border && border->Count() >= 3 && PDFResolveAs<TPDFNumeric>(border->Items(2)))
+    width = PDFResolveAs<TPDFNumeric>(border->Items(2))->AsDouble();
+  if (bs) dashArray = bs->ValueAs<TPDFArray>("D");
+  if (!dashArray && border && border->Count() >= 4) dashArray = PDFResolveAs<TPDFArray>(border->Items(3));
+  if (dashArray) {
+    for (auto* item : dashArray->ItemList())
+      if (auto* n = PDFResolveAs<TPDFNumeric>(item); n && dashes.size() < 64) dashes.push_back(std::max(0.0, n->AsDouble()));
+    if (dashes.size() % 2 == 1) {
+      std::vector<double> doubled;
+      for (double d : dashes) doubled.insert(doubled.end(), {d, d});
+      dashes = doubled;
+    }
+  }
+  if (!(width > 0) || !std::isfinite(width)) return;
+  const TPDFPoint a = Transform(CanvasMat, {0, 0}), b = Transform(CanvasMat, {0, width});
+  const double w = std::min(std::hypot(b.X - a.X, b.Y - a.Y), limits::kMaxStrokeWidth);
+  std::vector<float> canvasDashes;
+  for (double d : dashes) canvasDashes.push_back(static_cast<float>(std::min(d / width, 1e6)));
+  if (std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0; })) canvasDashes.clear();
+  FCanvas->SetStrokeColor(color);
+  FCanvas->SetStrokeAlpha(1);
+  FCanvas->SetLineWidth(w);
+  FCanvas->SetLineDash(canvasDashes, 0);
+  // The border lies inside the rectangle.
+  const double h = width / 2;
+  const TPDFPoint p[4] = {Transform(CanvasMat, {Rect.Left + h, Rect.Bottom + h}), Transform(CanvasMat, {Rect.Right - h, Rect.Bottom + h}),
+                          Transform(CanvasMat, {Rect.Right - h, Rect.Top - h}), Transform(CanvasMat, {Rect.Left + h, Rect.Top - h})};
+  FCanvas->BeginPath();
+  FCanvas->MoveTo(p[0].X, p[0].Y);
+  for (int i = 1; i < 4; ++i) FCanvas->AddLineToPath(p[i].X, p[i].Y);
+  FCanvas->ClosePath();
+  FCanvas->StrokePath();
+}
+
+// --- colour-space objects -------------------------------------------------------------------
+
+struct TPDFRenderer::TCachedSpace {
+  std::string Family;
+  std::unique_ptr<TPDFSeparationColorSpace> Separation;
+  std::unique_ptr<TPDFDeviceNColorSpace> DeviceN;
+  std::unique_ptr<TPDFIndexedColorSpace> Indexed;
+  std::unique_ptr<TPDFLabColorSpace> Lab;
+};
+
+int TPDFRenderer::ColorSpaceHandle(const std::string& Family, const std::string& ResName, TPDFArray* Space) {
+  for (std::size_t i = 0; i < FColorSpaceSources.size(); ++i)
+    if (FColorSpaceSources[i] == Space && FColorSpaces[i]->Family == Family) return static_cast<int>(i + 1);
+  auto entry = std::make_unique<TCachedSpace>();
+  entry->Family = Family;
+  if (Family == "Separation") {
+    entry->Separation = std::make_unique<TPDFSeparationColorSpace>(FColorManager);
+    entry->Separation->LoadFromArray(Space, ResName);
+  } else if (Family == "DeviceN") {
+    entry->DeviceN = std::make_unique<TPDFDeviceNColorSpace>(FColorManager);
+    entry->DeviceN->LoadFromArray(Space, ResName);
+  } else if (Family == "Indexed") {
+    entry->Indexed = std::make_unique<TPDFIndexedColorSpace>();
+    entry->Indexed->LoadFromArray(Space);
+  } else {
+    entry->Lab = std::make_unique<TPDFLabColorSpace>();
+    entry->Lab->LoadFromArray(Space);
+  }
+  FColorSpaces.push_back(std::move(entry));
+  FColorSpaceSources.push_back(Space);
+  return static_cast<int>(FColorSpaces.size());
+}
+
+namespace {
+// The handle after the family name of a descriptor, 0 when the descriptor is another kind.
+std::size_t HandleOf(std::string_view Descriptor, std::string_view Family) {
+  if (!Descriptor.starts_with(Family)) return 0;
+  std::size_t h = 0;
+  const char* first = Descriptor.data() + Family.size();
+  const auto r = std::from_chars(first, Descriptor.data() + Descriptor.size(), h);
+  return r.ec == std::errc() && r.ptr == Descriptor.data() + Descriptor.size() ? h : 0;
+}
+}  // namespace
+
+TPDFSeparationColorSpace* TPDFRenderer::SeparationSpace(std::string_view D) {
+  const std::size_t h = HandleOf(D, "Separation");
+  return h && h <= FColorSpaces.size() ? FColorSpaces[h - 1]->Separation.get() : nullptr;
+}
+TPDFDeviceNColorSpace* TPDFRenderer::DeviceNSpace(std::string_view D) {
+  const std::size_t h = HandleOf(D, "DeviceN");
+  return h && h <= FColorSpaces.size() ? FColorSpaces[h - 1]->DeviceN.get() : nullptr;
+}
+TPDFIndexedColorSpace* TPDFRenderer::IndexedSpace(std::string_view D) {
+  const std::size_t h = HandleOf(D, "Indexed");
+  return h && h <= FColorSpaces.size() ? FColorSpaces[h - 1]->Indexed.get() : nullptr;
+}
+TPDFLabColorSpace* TPDFRenderer::LabSpace(std::string_view D) {
+  const std::size_t h = HandleOf(D, "Lab");
+  return h && h <= FColorSpaces.size() ? FColorSpaces[h - 1]->Lab.get() : nullptr;
+}
+
+TPDFRenderer::~TPDFRenderer() = default;
+
+void TPDFRenderer::DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect) {
+  auto* name = Annot.ValueAs<TPDFName>("Name");
+  const TPDFStampDrawing* drawing = nullptr;
+  for (const auto& d : kStampDrawings)
+    if (d.Name == "Draft") drawing = &d;
+  if (name)
+    for (const auto& d : kStampDrawings)
+      if (d.Name == name->Value()) drawing = &d;
+  const double scale = std::min(Rect.Right - Rect.Left, Rect.Top - Rect.Bottom) / 1000 * 30;
+  if (!drawing || !(scale > 0)) return;
+  if (!FStampResources)
+    FStampResources = PDFAs<TPDFDictionary>(FDocument->Structure().Decode(
+        "<< /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>"));
+  const std::string content = FlateDecode(ASCIIHexDecode(drawing->Hex));
+  const TPDFXForm saved = CanvasMat;
+  CanvasMat = Multiply({scale, 0, 0, scale, Rect.Left, Rect.Bottom}, saved);
+  FDrawingAnnot = true;
+  RunContent(content, FStampResources, nullptr);
+  FDrawingAnnot = false;
+  CanvasMat = saved;
+}
+
+bool TPDFRenderer::PatternExists(TPDFDictionary* Resources, const std::string& Name) {
+  auto* cat = Resources ? Resources->ValueAs<TPDFDictionary>("Pattern") : nullptr;
+  if (!cat) return false;
+  TPDFObject* p = PDFResolve(cat->FindValueByKeyName(Name, false));
+  return PDFAs<TPDFDictionary>(p) || PDFAs<TPDFStream>(p);
 }
 
 }  // namespace rastelle

@@ -6,11 +6,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pdf/core/PDFXForm.h"
 #include "pdf/render/ColorManager.h"
 #include "pdf/render/GDIPlusSettings.h"
+#include "pdf/render/PDFGraphicsState.h"
+#include "pdf/render/PDFTextFont.h"
 #include "platform/Bitmap.h"
 
 namespace rastelle {
@@ -18,6 +21,14 @@ namespace rastelle {
 class TPDFDocument;
 class TPDFDictionary;
 class TPDFPictra;
+class TPDFObject;
+class TPDFArray;
+class TPDFStream;
+class TPDFContentRun;
+class TPDFSeparationColorSpace;
+class TPDFDeviceNColorSpace;
+class TPDFIndexedColorSpace;
+class TPDFLabColorSpace;
 
 enum TPDFRenderDest : std::uint8_t {
   rdBitmap, rdWMF, rdEMF, rdEPS, rdPrinter, rdTextFunnel, rdImageList, rdEMFPlus, rdDeviceContext,
@@ -76,12 +87,57 @@ class TPDFRenderer {
   bool FDrawingAnnot = false;
   // Called with the percentage of the page content read, each time it grows.
   std::function<void(int Percent)> OnProgress;
+  // When set, Render draws on this canvas (set up on the page bitmap) instead of its
+  // own; tests pass a TPDFTraceCanvas. It stays attached to FBitmap, so the caller
+  // destroys it before the renderer.
+  TPDFPictra* FExternalCanvas = nullptr;
+  // Chooses fonts for text showing; the default gives every font dictionary a font
+  // that advances by nothing and draws nothing.
+  TPDFFontSelector FontSelector;
+  // Forms and glyph procedures start from this state when FUseInitialState is set.
+  TPDFGraphicsState FInitialState;
+  bool FUseInitialState = false;
+
+  // The canvas being drawn on during Render.
+  TPDFPictra* Canvas() const noexcept { return FCanvas; }
+  // Interprets Content on the canvas with Resources; Source is the page, form or
+  // appearance the content belongs to (for nesting checks). An exception ends this run
+  // only and is recorded in FErrorDesc.
+  void RunContent(std::string_view Content, TPDFDictionary* Resources, TPDFObject* Source = nullptr);
 
  private:
   bool PrepareBitmap(const TPDFBox& Box, int Rotation);
   void BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H);
   // Runs the page content and its annotations on the prepared canvas.
   void RunPage();
+  // One pass over the page's annotations: the Highlight ones, or all the others.
+  void DrawAnnotations(bool HighlightPass);
+  void DrawAnnotation(TPDFDictionary& Annot);
+  void DrawLinkBorder(TPDFDictionary& Annot, const TPDFBox& Rect);
+  void DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect);
+  // Runs an appearance or form stream mapped by Mat with a clip to BBox (device).
+  void RunAppearance(TPDFStream& Stream, const TPDFXForm& Mat, TPDFDictionary* Resources);
+
+  // Colour-space objects by the handle in their descriptor ("Separation3"): an array
+  // already loaded keeps its handle. nullptr when the descriptor names another kind.
+  int ColorSpaceHandle(const std::string& Family, const std::string& ResName, TPDFArray* Space);
+  TPDFSeparationColorSpace* SeparationSpace(std::string_view Descriptor);
+  TPDFDeviceNColorSpace* DeviceNSpace(std::string_view Descriptor);
+  TPDFIndexedColorSpace* IndexedSpace(std::string_view Descriptor);
+  TPDFLabColorSpace* LabSpace(std::string_view Descriptor);
+  // Whether Resources names a pattern Name (a dictionary or stream).
+  static bool PatternExists(TPDFDictionary* Resources, const std::string& Name);
+
+  struct TCachedSpace;
+  std::vector<std::unique_ptr<TCachedSpace>> FColorSpaces;  // handle − 1
+  std::vector<const TPDFObject*> FColorSpaceSources;
+
+  friend class TPDFContentRun;
+  TPDFPictra* FCanvas = nullptr;
+  int FNesting = 0;
+  int FLastProgress = -1;
+  TPDFDictionary* FStampResources = nullptr;  // Helvetica for the built-in stamps
+  std::vector<const TPDFObject*> FActiveSources;  // forms being run, to stop self-drawing
 };
 
 }  // namespace rastelle

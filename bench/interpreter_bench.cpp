@@ -1,0 +1,92 @@
+// Content operators per second on a large generated vector page (A4 at 110 dpi): many
+// small filled and stroked paths with colour, state and matrix changes. Measured once on
+// a tracing-free null canvas path (interpretation only, every painting operator ended
+// with "n") and once painting for real on the anti-aliased canvas.
+//   interpreter_bench [paths]
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pdf/core/PDFDocument.h"
+#include "pdf/core/PDFPageTree.h"
+#include "pdf/core/PDFDictionary.h"
+#include "pdf/core/PDFStream.h"
+#include "pdf/render/PDFRenderer.h"
+
+using namespace rastelle;
+
+namespace {
+
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Content of Paths path groups; Ops receives the number of operators in it.
+std::string MakeContent(int Paths, bool Paint, long& Ops) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> pos(0, 590), size(1, 40), unit(0, 1);
+  std::string c;
+  Ops = 0;
+  char buf[256];
+  for (int i = 0; i < Paths; ++i) {
+    const double x = pos(rng), y = pos(rng) * 1.3, w = size(rng), h = size(rng);
+    std::snprintf(buf, sizeof buf,
+                  "q %.3f %.3f %.3f rg %.3f G 1 0 0 1 %.2f %.2f cm %.2f w 0 0 m %.2f %.2f l %.2f %.2f %.2f %.2f "
+                  "%.2f %.2f c h %s 0 0 %.2f %.2f re %s Q\n",
+                  unit(rng), unit(rng), unit(rng), unit(rng), x, y, 0.5 + unit(rng), w, h, w, 0.0, 0.0, h, 0.0, 0.0,
+                  Paint ? "B" : "n", w / 2, h / 2, Paint ? "S" : "n");
+    c += buf;
+    Ops += 12;
+  }
+  return c;
+}
+
+std::string PagePDF() {
+  const std::string body[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+                              "<< /Length 0 >>\nstream\n\nendstream"};
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> off;
+  for (int i = 0; i < 4; ++i) {
+    off.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + body[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 5\n0000000000 65535 f \n";
+  for (auto o : off) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    pdf += line;
+  }
+  return pdf + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+void Run(int Paths, bool Paint) {
+  TPDFDocument doc;
+  doc.LoadFromString(PagePDF(), "");
+  auto* page = doc.PageTree().GetPage(1);
+  long ops = 0;
+  page->ValueAs<TPDFStream>("Contents")->SetStream(MakeContent(Paths, Paint, ops));
+  TPDFRenderer r(doc);
+  r.FDPI = 110;
+  r.FPageDict = page;
+  const double t0 = CpuSeconds();
+  r.Render();
+  const double dt = CpuSeconds() - t0;
+  std::printf("%-28s %8d paths %9ld operators %8.3f s  %12.0f operators/s\n",
+              Paint ? "interpret and paint" : "interpret, paths ended (n)", Paths, ops, dt, static_cast<double>(ops) / dt);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int paths = argc > 1 ? std::atoi(argv[1]) : 20000;
+  Run(paths, false);
+  Run(paths, true);
+  return 0;
+}

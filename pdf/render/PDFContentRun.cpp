@@ -1,0 +1,826 @@
+#include "pdf/render/PDFContentRun.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+
+#include "pdf/core/PDFArray.h"
+#include "pdf/core/PDFDictionary.h"
+#include "pdf/core/PDFDocument.h"
+#include "pdf/core/PDFError.h"
+#include "pdf/core/PDFObject.h"
+#include "pdf/core/PDFParser.h"
+#include "pdf/core/PDFStream.h"
+#include "pdf/render/PDFColorSpaces.h"
+#include "pdf/render/PDFImageDraw.h"
+#include "pdf/render/PDFPictra.h"
+#include "pdf/render/PDFRenderer.h"
+#include "pdf/render/PDFTextFont.h"
+#include "platform/Limits.h"
+
+namespace rastelle {
+
+namespace {
+
+bool IsWhite(unsigned char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
+bool IsTokenEnd(unsigned char C) { return IsWhite(C) || C == '(' || C == '/' || C == '<' || C == '[' || C == ']'; }
+
+double ParseNumber(std::string_view T) {
+  if (!T.empty() && T[0] == '+') T.remove_prefix(1);
+  double v = 0;
+  const auto r = std::from_chars(T.data(), T.data() + T.size(), v);
+  if (r.ec != std::errc() || !std::isfinite(v)) return 0;
+  return v;
+}
+
+bool LooksNumeric(std::string_view T) {
+  return !T.empty() && (std::isdigit(static_cast<unsigned char>(T[0])) || T[0] == '-' || T[0] == '+' || T[0] == '.');
+}
+
+// Nearest, halves to even; out-of-range values are clamped first.
+int RoundCode(double V) { return static_cast<int>(std::nearbyint(std::clamp(V, -1e6, 1e6))); }
+
+TPDFXForm Translate(double X, double Y) { return {1, 0, 0, 1, X, Y}; }
+
+std::string NameText(std::string_view Token) {
+  return std::string(!Token.empty() && Token[0] == '/' ? Token.substr(1) : Token);
+}
+
+// The bytes of a string operand: literal strings are unescaped, hexadecimal ones
+// decoded (UTF-16 text with a byte-order mark becomes single-byte text).
+std::string StringBytes(std::string_view Token) {
+  if (Token.size() >= 2 && Token.front() == '(') return DecodeString(Token);
+  if (Token.size() >= 2 && Token.front() == '<') {
+    std::string bytes = DecodeHex(Token);
+    if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF) {
+      std::string single;
+      for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        single += static_cast<char>(static_cast<unsigned char>(bytes[i]) ? '?' : bytes[i + 1]);
+      return single;
+    }
+    return bytes;
+  }
+  return {};
+}
+
+enum TOp {
+  opNone, opq, opQ, opcm, opw, opJ, opj, opM, opd, opri, opd1, opgs, opm, opl, opc, opv, opy, oph, opre,
+  opS, ops, opf, opfstar, opB, opBstar, opb, opbstar, opn, opW, opWstar, opBT, opTc, opTw, opTz, opTL, opTs,
+  opTr, opTf, opTd, opTD, opTm, opTstar, opTj, opTJ, opQuote, opDQuote, opArray, opCS, opcs, opG, opg, opRG,
+  oprg, opK, opk, opSC, opsc, opSCN, opscn, opsh, opDo, opBI, opBMC, opBDC, opEMC, opIgnored,
+};
+
+const std::unordered_map<std::string_view, TOp>& OperatorTable() {
+  static const std::unordered_map<std::string_view, TOp> table{
+      {"q", opq},     {"Q", opQ},     {"cm", opcm},   {"w", opw},      {"J", opJ},       {"j", opj},
+      {"M", opM},     {"d", opd},     {"ri", opri},   {"i", opIgnored}, {"d0", opIgnored}, {"d1", opd1},
+      {"gs", opgs},   {"m", opm},     {"l", opl},     {"c", opc},      {"v", opv},       {"y", opy},
+      {"h", oph},     {"re", opre},   {"S", opS},     {"s", ops},      {"f", opf},       {"F", opf},
+      {"f*", opfstar}, {"B", opB},    {"B*", opBstar}, {"b", opb},     {"b*", opbstar},  {"n", opn},
+      {"W", opW},     {"W*", opWstar}, {"BT", opBT},  {"ET", opIgnored}, {"Tc", opTc},   {"Tw", opTw},
+      {"Tz", opTz},   {"TL", opTL},   {"Ts", opTs},   {"Tr", opTr},    {"Tf", opTf},     {"Td", opTd},
+      {"TD", opTD},   {"Tm", opTm},   {"T*", opTstar}, {"Tj", opTj},   {"TJ", opTJ},     {"'", opQuote},
+      {"\"", opDQuote}, {"[", opArray}, {"CS", opCS}, {"cs", opcs},    {"G", opG},       {"g", opg},
+      {"RG", opRG},   {"rg", oprg},   {"K", opK},     {"k", opk},      {"SC", opSC},     {"sc", opsc},
+      {"SCN", opSCN}, {"scn", opscn}, {"sh", opsh},   {"Do", opDo},    {"BI", opBI},     {"BMC", opBMC},
+      {"BDC", opBDC}, {"EMC", opEMC},
+  };
+  return table;
+}
+
+}  // namespace
+
+// --- tokenizer -----------------------------------------------------------------------------
+
+bool TPDFContentTokenizer::Next(std::string_view& Token) {
+  const std::size_t n = FText.size();
+  while (FPos < n && IsWhite(static_cast<unsigned char>(FText[FPos]))) ++FPos;
+  if (FPos >= n) return false;
+  FTokenStart = FPos;
+  const char c = FText[FPos];
+  std::size_t end = FPos + 1;
+  if (FPos + 1 == n) {
+    end = n;
+  } else if (c == '(') {
+    int depth = 0;
+    for (; end - 1 < n; ++end) {
+      const char ch = FText[end - 1];
+      if (ch == '\\') { ++end; continue; }
+      if (ch == '(') ++depth;
+      else if (ch == ')' && --depth == 0) break;
+    }
+    end = std::min(end, n);
+  } else if (c == '<' && FText[FPos + 1] == '<') {
+    const std::size_t close = FText.find(">>", FPos + 2);
+    end = close == std::string_view::npos ? n : close + 2;
+  } else if (c == '<') {
+    const std::size_t close = FText.find('>', FPos + 1);
+    end = close == std::string_view::npos ? n : close + 1;
+  } else if (c == '\'' || c == '[' || c == ']') {
+    end = FPos + 1;
+  } else {
+    while (end < n && !IsTokenEnd(static_cast<unsigned char>(FText[end]))) ++end;
+  }
+  Token = FText.substr(FPos, end - FPos);
+  FPos = end;
+  return true;
+}
+
+// --- run --------------------------------------------------------------------------------
+
+TPDFContentRun::TPDFContentRun(TPDFRenderer& Renderer, std::string_view Content, TPDFDictionary* Resources)
+    : R(Renderer), FTokens(Content), FContent(Content), FResources(Resources) {
+  if (R.FUseInitialState) {
+    S = R.FInitialState;
+    R.FUseInitialState = false;
+  }
+  S.CTM = R.CanvasMat;
+}
+
+void TPDFContentRun::Push(std::string_view Token) {
+  if (Token.empty()) return;
+  if (FOperands.size() >= limits::kMaxOperandStack) FOperands.erase(FOperands.begin(), FOperands.begin() + FOperands.size() / 2);
+  FOperands.emplace_back(Token);
+}
+
+double TPDFContentRun::PopNumber() {
+  if (FOperands.empty()) return 0;
+  const double v = ParseNumber(FOperands.back());
+  FOperands.pop_back();
+  return v;
+}
+
+std::string TPDFContentRun::PopString() {
+  if (FOperands.empty()) return {};
+  std::string s = std::move(FOperands.back());
+  FOperands.pop_back();
+  return s;
+}
+
+void TPDFContentRun::Execute() {
+  const bool isPage = R.FNesting == 1;
+  std::string_view tok;
+  const auto& table = OperatorTable();
+  while (FTokens.Next(tok)) {
+    if (isPage && R.OnProgress) {
+      const std::size_t pos = FTokens.TokenStart();
+      const int percent = FContent.empty() ? 0 : pos >= 21474837 ? 100 : static_cast<int>(pos * 100 / FContent.size());
+      if (percent > R.FLastProgress) {
+        R.FLastProgress = percent;
+        R.OnProgress(percent);
+      }
+    }
+    const auto it = table.find(tok);
+    if (it == table.end() || it->second == opNone) Push(tok);
+    else Dispatch(tok);
+  }
+}
+
+TPDFPoint TPDFContentRun::Device(double X, double Y) const { return Transform(R.CanvasMat, {X, Y}); }
+
+double TPDFContentRun::DeviceScale() const {
+  const TPDFPoint a = Transform(S.CTM, {0, 0}), b = Transform(S.CTM, {0, 1});
+  return std::hypot(b.X - a.X, b.Y - a.Y);
+}
+
+void TPDFContentRun::EnsurePath() {
+  if (!FPathOpen) {
+    R.FCanvas->BeginPath();
+    FPathOpen = true;
+  }
+}
+
+void TPDFContentRun::StrokeSetup() {
+  TPDFPictra& c = *R.FCanvas;
+  c.SetStrokeAlpha(S.StrokeAlpha);
+  c.SetCurrentXForm(R.CanvasMat);
+  c.SetStrokeColor(S.StrokeColor);
+  const double scale = DeviceScale();
+  c.SetLineWidth(std::min(S.LineWidth * scale, limits::kMaxStrokeWidth));
+  std::vector<float> dashes;
+  double phase = 0;
+  if (!S.DashArray.empty()) {
+    const double unit = S.LineWidth > 0 ? scale / S.LineWidth : scale;
+    for (double d : S.DashArray) dashes.push_back(static_cast<float>(std::clamp(d * unit, 0.0, 1e9)));
+    phase = S.DashPhase * unit;
+  }
+  c.SetLineDash(dashes, phase);
+  c.SetLineJoinStyle(S.LineJoin);
+  c.SetLineCapStyle(S.LineCap);
+  c.SetMiterLimit(S.MiterLimit);
+}
+
+void TPDFContentRun::FillSetup(bool EvenOdd) {
+  TPDFPictra& c = *R.FCanvas;
+  c.SetFillAlpha(S.FillAlpha);
+  c.SetFillMode(EvenOdd ? pfAlternate : pfWinding);
+  c.SetCurrentXForm(R.CanvasMat);
+  // Patterns are painted by the pattern code; until one is set the fill falls back to
+  // the last solid colour, which the canvas keeps.
+  if (S.FillPattern.empty()) c.SetFillColor(S.FillColor);
+}
+
+void TPDFContentRun::Paint(bool Stroke, bool Fill, bool EvenOdd, bool Close) {
+  TPDFPictra& c = *R.FCanvas;
+  if (Close && FPathOpen) c.ClosePath();
+  FPathOpen = false;
+  if (!FVisible) {
+    c.NullPath();
+    return;
+  }
+  if (Stroke) StrokeSetup();
+  if (Fill) FillSetup(EvenOdd);
+  if (Stroke && Fill) c.StrokeAndFillPath();
+  else if (Stroke) c.StrokePath();
+  else c.FillPath();
+}
+
+// --- state -------------------------------------------------------------------------------
+
+void TPDFContentRun::SaveState() {
+  if (FStack.size() >= limits::kMaxGraphicsStateDepth) {
+    ++FDroppedSaves;
+    return;
+  }
+  S.ClipRegion = R.FCanvas->GetCurrentClipRegion();
+  FStack.push_back(S);
+}
+
+void TPDFContentRun::RestoreState() {
+  if (FDroppedSaves > 0) {
+    --FDroppedSaves;
+  } else if (!FStack.empty()) {
+    S = std::move(FStack.back());
+    FStack.pop_back();
+  }
+  R.FCanvas->SetClippingRegion(S.ClipRegion);
+  R.CanvasMat = S.CTM;
+  SelectFont();
+}
+
+void TPDFContentRun::ConcatMatrix(const TPDFXForm& M) {
+  S.CTM = Multiply(M, S.CTM);
+  R.CanvasMat = S.CTM;
+}
+
+void TPDFContentRun::SetLineWidth(double W) {
+  if (W == 0) W = 72.0 / (R.FDPI > 0 ? R.FDPI : 72.0);
+  else if (W > 1000) W = 1.0;
+  S.LineWidth = W;
+}
+
+void TPDFContentRun::SetDash(std::string_view ArrayText, double Phase) {
+  S.DashPhase = Phase;
+  S.DashArray.clear();
+  TPDFContentTokenizer t(ArrayText);
+  std::string_view tok;
+  while (t.Next(tok) && S.DashArray.size() < 64)
+    if (LooksNumeric(tok)) S.DashArray.push_back(std::max(0.0, ParseNumber(tok)));
+  if (S.DashArray.size() % 2 == 1) S.DashArray.insert(S.DashArray.end(), S.DashArray.begin(), S.DashArray.end());
+  // An all-zero pattern draws nothing useful and cannot be walked: solid.
+  if (std::all_of(S.DashArray.begin(), S.DashArray.end(), [](double d) { return d == 0; })) S.DashArray.clear();
+}
+
+TPDFDictionary* TPDFContentRun::SubResource(std::string_view Category, const std::string& Name, TPDFObject** Raw) {
+  if (!FResources) return nullptr;
+  auto* cat = FResources->ValueAs<TPDFDictionary>(Category);
+  if (!cat) return nullptr;
+  TPDFObject* v = cat->FindValueByKeyName(Name, false);
+  if (Raw) *Raw = v;
+  return PDFResolveAs<TPDFDictionary>(v);
+}
+
+void TPDFContentRun::ApplyExtGState(const std::string& Name) {
+  TPDFDictionary* gs = SubResource("ExtGState", Name);
+  if (!gs) return;
+  if (const std::string type = gs->DictType(); !type.empty() && type != "ExtGState") return;
+  auto num = [&](std::string_view Key, double& Out) {
+    auto* n = gs->ValueAs<TPDFNumeric>(Key);
+    if (n && std::isfinite(n->AsDouble())) Out = n->AsDouble();
+    return n != nullptr;
+  };
+  double v = 0;
+  if (num("LW", v)) SetLineWidth(v);
+  if (num("LC", v)) S.LineCap = RoundCode(v);
+  if (num("LJ", v)) S.LineJoin = RoundCode(v);
+  if (num("ML", v)) S.MiterLimit = v;
+  if (auto* font = gs->ValueAs<TPDFArray>("Font"); font && font->Count() >= 2) {
+    auto* ref = PDFAs<TPDFIndRef>(font->Items(0));
+    auto* size = PDFResolveAs<TPDFNumeric>(font->Items(1));
+    if (ref && size) {
+      S.TextFont = std::to_string(ref->ObjNum()) + " " + std::to_string(ref->GenNum()) + " R";
+      S.TextSize = size->AsDouble();
+      SelectFont();
+    }
+  }
+  if (auto* dash = gs->ValueAs<TPDFArray>("D"); dash && dash->Count() >= 2) {
+    auto* arr = PDFResolveAs<TPDFArray>(dash->Items(0));
+    auto* phase = PDFResolveAs<TPDFNumeric>(dash->Items(1));
+    if (arr && phase) SetDash(arr->Output(), phase->AsDouble());
+  }
+  TPDFObject* smask = gs->FindValueByKeyName("SMask", true);
+  if (PDFAs<TPDFName>(smask)) S.Softmask = false;
+  else if (PDFAs<TPDFDictionary>(smask)) S.Softmask = true;
+  if (S.Knockout) return;
+  if (num("CA", v)) S.StrokeAlpha = std::clamp(v, 0.0, 1.0);
+  if (num("ca", v)) S.FillAlpha = std::clamp(v, 0.0, 1.0);
+  if (auto* bm = gs->ValueAs<TPDFName>("BM")) {
+    static const std::pair<std::string_view, TPDFBlendMode> kModes[] = {
+        {"Normal", bmNormal},         {"Compatible", bmNormal}, {"Multiply", bmMultiply},
+        {"Screen", bmScreen},         {"Overlay", bmOverlay},   {"Darken", bmDarken},
+        {"Lighten", bmLighten},       {"ColorDodge", bmColorDodge}, {"ColorBurn", bmColorBurn},
+        {"HardLight", bmHardLight},   {"SoftLight", bmSoftLight}, {"Difference", bmDifference},
+        {"Exclusion", bmExclusion}};
+    for (const auto& [name, mode] : kModes)
+      if (bm->Value() == name) S.BlendMode = mode;
+    R.FCanvas->SetBlendMode(S.BlendMode);
+  }
+}
+
+// --- colour -------------------------------------------------------------------------------
+
+std::string TPDFContentRun::DescriptorOf(const std::string& Token) {
+  const std::string name = NameText(Token);
+  if (name == "DeviceRGB" || name == "DeviceGray" || name == "DeviceCMYK" || name == "Pattern") return name;
+  TPDFObject* raw = nullptr;
+  if (!FResources) return "DeviceRGB";
+  auto* cat = FResources->ValueAs<TPDFDictionary>("ColorSpace");
+  if (cat) raw = PDFResolve(cat->FindValueByKeyName(name, false));
+  if (auto* n = PDFAs<TPDFName>(raw)) {
+    const std::string& v = n->Value();
+    if (v == "DeviceRGB" || v == "DeviceGray" || v == "DeviceCMYK" || v == "Pattern") return v;
+    if (v == "CalGray") return "DeviceGray";
+    return "DeviceRGB";
+  }
+  auto* arr = PDFAs<TPDFArray>(raw);
+  if (!arr || arr->Count() == 0) return "DeviceRGB";
+  auto* first = PDFResolveAs<TPDFName>(arr->Items(0));
+  const std::string family = first ? first->Value() : std::string();
+  if (family == "ICCBased") {
+    const std::string alt = ColorSpaceFamilyName(arr);
+    return alt == "DeviceGray" || alt == "DeviceCMYK" ? alt : "DeviceRGB";
+  }
+  if (family == "CalGray") return "DeviceGray";
+  if (family == "Pattern") {
+    const std::string base = arr->Count() > 1 ? ColorSpaceFamilyName(arr->Items(1)) : std::string();
+    return base.empty() ? "Pattern" : "Pattern[" + base + "]";
+  }
+  if (family == "Separation" || family == "DeviceN" || family == "Lab" || family == "Indexed")
+    return family + std::to_string(R.ColorSpaceHandle(family, name, arr));
+  return "DeviceRGB";
+}
+
+void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
+  TPDFColorValue color = 0;
+  std::string eps;
+  TPDFSimpleColorManager& cm = R.FColorManager;
+  std::string& pattern = Fill ? S.FillPattern : S.StrokePattern;
+  if (Space.rfind("Pattern", 0) != 0) pattern.clear();
+  if (Space == "DeviceGray") {
+    const double g = PopNumber();
+    color = static_cast<TPDFColorValue>(RoundCode(std::clamp(g, 0.0, 1.0) * 255)) * 0x010101;
+    eps = std::to_string(g) + " setgray";
+  } else if (Space == "DeviceRGB") {
+    const double b = PopNumber(), g = PopNumber(), r = PopNumber();
+    color = cm.RGB2Color({r, g, b});
+    eps = "rgb setrgbcolor";
+  } else if (Space == "DeviceCMYK") {
+    const double k = PopNumber(), y = PopNumber(), m = PopNumber(), c = PopNumber();
+    color = cm.RGB2Color(cm.CMYK2RGB({c, m, y, k}));
+    if (Fill) S.FillColorCMYK = {c, m, y, k};
+    eps = "cmyk setcmykcolor";
+  } else if (Space.rfind("Pattern", 0) == 0) {
+    const std::size_t colon = Space.find(':');
+    const std::string name = colon == std::string::npos ? std::string() : Space.substr(colon + 1);
+    if (!name.empty() && R.PatternExists(FResources, name)) {
+      pattern = name;
+      return;  // the colour stays: the fill falls back to it until patterns are painted
+    }
+    pattern.clear();
+    color = 0xFFFFFF;
+  } else if (auto* sep = R.SeparationSpace(Space)) {
+    color = sep->GetColor(PopNumber(), true);
+    if (Fill) S.AlternateFillCS = sep->Alternate();
+  } else if (auto* devn = R.DeviceNSpace(Space)) {
+    TDoubles comps(static_cast<std::size_t>(std::clamp(devn->ComponentCount(), 0, 32)));
+    for (std::size_t i = comps.size(); i-- > 0;) comps[i] = PopNumber();
+    color = devn->GetColor(comps, true);
+  } else if (auto* idx = R.IndexedSpace(Space)) {
+    const double v = PopNumber();
+    color = idx->GetColor(static_cast<std::uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0)), cm);
+  } else if (auto* lab = R.LabSpace(Space)) {
+    const double b = PopNumber(), a = PopNumber(), l = PopNumber();
+    color = lab->GetColor({l, a, b}, cm);
+  }
+  if (Fill) {
+    S.FillColor = color;
+    S.FillColorEPS = eps;
+  } else {
+    S.StrokeColor = color;
+    S.StrokeColorEPS = eps;
+  }
+}
+
+void TPDFContentRun::SetColor(bool Fill) {
+  if (FUncoloured || S.Knockout) {
+    ClearOperands();
+    return;
+  }
+  std::string& space = Fill ? S.FillColorSpace : S.StrokeColorSpace;
+  if (space.rfind("Pattern", 0) == 0 && !FOperands.empty() && FOperands.back()[0] == '/') {
+    const std::string name = NameText(PopString());
+    const std::size_t colon = space.find(':');
+    space = (colon == std::string::npos ? space : space.substr(0, colon)) + ":" + name;
+  }
+  SetColorIn(Fill, space);
+}
+
+void TPDFContentRun::ShadingFill(const std::string& Name) {
+  S.FillColorSpace = "Pattern:" + Name;
+  if (!FUncoloured && !S.Knockout) {
+    // A shading resource is its own pattern; until shadings are painted the area takes
+    // the canvas's last solid fill colour.
+    TPDFObject* raw = nullptr;
+    SubResource("Shading", Name, &raw);
+    if (!PDFResolve(raw)) {
+      S.FillPattern.clear();
+      S.FillColor = 0xFFFFFF;
+    } else {
+      S.FillPattern = Name;
+    }
+  }
+  FillSetup(false);
+  if (FVisible) R.FCanvas->FillClippingPath();
+}
+
+// --- XObjects and optional content -------------------------------------------------------------
+
+bool TPDFContentRun::OCVisible(TPDFObject* OC) {
+  auto* dict = PDFResolveAs<TPDFDictionary>(OC);
+  if (!dict) return true;
+  auto stateOf = [&](TPDFObject* Ref, bool Default) {
+    auto* r = PDFAs<TPDFIndRef>(Ref);
+    if (!r) return Default;
+    for (const auto& e : R.FOCGStateList)
+      if (e.OCGObjNum == r->ObjNum() && e.OCGGenNum == r->GenNum()) return e.Show;
+    return Default;
+  };
+  if (dict->DictType() == "OCG") return stateOf(OC, true);
+  if (dict->DictType() != "OCMD") return true;
+  std::vector<bool> on;
+  TPDFObject* ocgs = dict->FindValueByKeyName("OCGs", false);
+  if (auto* arr = PDFResolveAs<TPDFArray>(ocgs)) {
+    for (auto* item : arr->ItemList()) on.push_back(stateOf(item, true));
+  } else if (ocgs) {
+    on.push_back(stateOf(ocgs, true));
+  }
+  if (on.empty()) return true;
+  auto* p = dict->ValueAs<TPDFName>("P");
+  const std::string policy = p ? p->Value() : "AnyOn";
+  const auto count = std::count(on.begin(), on.end(), true);
+  const auto n = static_cast<std::ptrdiff_t>(on.size());
+  if (policy == "AllOn") return count == n;
+  if (policy == "AllOff") return count == 0;
+  if (policy == "AnyOff") return count < n;
+  return count > 0;
+}
+
+void TPDFContentRun::BeginMarkedContent(bool WithProperties) {
+  std::string props, tag;
+  if (WithProperties) props = PopString();
+  tag = PopString();
+  FMarked.push_back(FVisible);
+  if (!WithProperties || tag != "/OC" || props.empty() || props[0] != '/') return;
+  TPDFObject* raw = nullptr;
+  SubResource("Properties", NameText(props), &raw);
+  auto* ref = PDFAs<TPDFIndRef>(raw);
+  if (!ref || !PDFResolveAs<TPDFDictionary>(raw)) return;
+  auto* dict = PDFResolveAs<TPDFDictionary>(raw);
+  if (dict->DictType() == "OCG") {
+    for (const auto& e : R.FOCGStateList)
+      if (e.OCGObjNum == ref->ObjNum() && e.OCGGenNum == ref->GenNum()) FVisible = FVisible && e.Show;
+  } else {
+    FVisible = FVisible && OCVisible(raw);
+  }
+}
+
+void TPDFContentRun::DoXObject(const std::string& Name) {
+  if (!FVisible || !FResources) return;
+  auto* cat = FResources->ValueAs<TPDFDictionary>("XObject");
+  if (!cat) return;
+  auto* stream = PDFResolveAs<TPDFStream>(cat->FindValueByKeyName(Name, false));
+  if (!stream || !stream->Dictionary()) return;
+  TPDFDictionary& dict = *stream->Dictionary();
+  if (TPDFObject* oc = dict.FindValueByKeyName("OC", false); oc && !OCVisible(oc)) return;
+  auto* subtype = dict.ValueAs<TPDFName>("Subtype");
+  if (!subtype) return;
+  if (subtype->Value() == "Form") {
+    RunForm(*stream);
+  } else if (subtype->Value() == "Image") {
+    TPDFImageDrawState st{R.CanvasMat, S.FillColor, S.FillAlpha, FResources};
+    R.FCanvas->SetCurrentXForm(R.CanvasMat);
+    DrawPDFImage(R, *stream, st);
+  }
+}
+
+void TPDFContentRun::RunForm(TPDFStream& Form) {
+  TPDFDictionary& dict = *Form.Dictionary();
+  SaveState();
+  double m[6];
+  if (auto* a = dict.ValueAs<TPDFArray>("Matrix"); a && a->Count() == 6) {
+    bool ok = true;
+    for (int i = 0; i < 6; ++i) {
+      auto* n = PDFResolveAs<TPDFNumeric>(a->Items(i));
+      ok = ok && n && std::isfinite(n->AsDouble());
+      m[i] = ok ? n->AsDouble() : 0;
+    }
+    if (ok) R.CanvasMat = Multiply({m[0], m[1], m[2], m[3], m[4], m[5]}, R.CanvasMat);
+  }
+  // The transparency group is read for completeness; its content is painted directly.
+  (void)dict.ValueAs<TPDFDictionary>("Group");
+  if (auto* box = dict.ValueAs<TPDFArray>("BBox"); box && box->Count() == 4) {
+    double v[4];
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+      auto* n = PDFResolveAs<TPDFNumeric>(box->Items(i));
+      ok = ok && n && std::isfinite(n->AsDouble());
+      v[i] = ok ? n->AsDouble() : 0;
+    }
+    if (ok) {
+      TPDFPictra& c = *R.FCanvas;
+      c.BeginPath();
+      const TPDFPoint p[4] = {Device(v[0], v[1]), Device(v[2], v[1]), Device(v[2], v[3]), Device(v[0], v[3])};
+      c.MoveTo(p[0].X, p[0].Y);
+      for (int i = 1; i < 4; ++i) c.AddLineToPath(p[i].X, p[i].Y);
+      c.ClosePath();
+      c.SetClippingPath(pfAlternate);
+      c.NullPath();
+      FPathOpen = false;
+    }
+  }
+  TPDFGraphicsState initial = S;
+  initial.CTM = R.CanvasMat;
+  R.FInitialState = initial;
+  R.FUseInitialState = true;
+  TPDFDictionary* res = dict.ValueAs<TPDFDictionary>("Resources");
+  R.ParentResources = FResources;
+  R.RunContent(Form.GetDecodedStream(), res ? res : FResources, &Form);
+  R.FUseInitialState = false;
+  RestoreState();
+}
+
+// --- text ----------------------------------------------------------------------------------
+
+void TPDFContentRun::SelectFont() {
+  FFont.reset();
+  if (S.TextFont.empty()) return;
+  TPDFObject* value = nullptr;
+  if (S.TextFont[0] == '/') {
+    auto* cat = FResources ? FResources->ValueAs<TPDFDictionary>("Font") : nullptr;
+    if (cat) value = cat->FindValueByKeyName(NameText(S.TextFont), false);
+  } else if (S.TextFont.size() > 2 && S.TextFont.ends_with(" R")) {
+    std::int32_t num = 0;
+    std::from_chars(S.TextFont.data(), S.TextFont.data() + S.TextFont.size(), num);
+    value = R.FDocument ? R.FDocument->GetIndirectObject(num) : nullptr;
+  }
+  if (!PDFResolveAs<TPDFDictionary>(value)) return;
+  FFont = R.FontSelector ? R.FontSelector(value) : std::make_shared<TPDFTextFont>();
+}
+
+void TPDFContentRun::NextLine() {
+  S.TLM = Multiply(Translate(0, -S.TextLeading), S.TLM);
+  S.TM = S.TLM;
+}
+
+void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
+  if (!FFont || S.TextSize == 0) return;
+  TPDFTextFont& font = *FFont;
+  const bool type3 = font.IsType3();
+  const double u = type3 ? 1 : 1000;
+  const double E = 1.0;
+  const TPDFXForm fm = type3 ? font.FontMatrix() : TPDFXForm{};
+  const TPDFXForm saved = R.CanvasMat;
+  const TPDFXForm glyphSpace = Multiply(
+      Multiply(Multiply({S.TextSize / u * S.TextScaling / 100, 0, 0, S.TextSize / u, 0, 0}, fm), S.TM), R.CanvasMat);
+  R.CanvasMat = glyphSpace;
+  TPDFPictra& c = *R.FCanvas;
+  const bool collect = FVisible;
+  if (collect && !FPathOpen) {
+    c.BeginPath();
+    FPathOpen = true;
+  }
+  double x = 0, y = 0;
+  const double spacingUnit = u / S.TextSize;
+  const double rise = S.TextRise * u / S.TextSize;
+  for (const std::string& item : Items) {
+    if (item.empty()) continue;
+    if (item[0] != '(' && item[0] != '<') {
+      double n = ParseNumber(item) * u / 1000 / E * std::abs(S.TextScaling) / 100;
+      if (type3 && fm.eM11 != 0) n /= fm.eM11;
+      if (font.IsVertical()) y -= n;
+      else x -= n;
+      continue;
+    }
+    for (const TPDFCharCode& code : font.SplitCodes(StringBytes(item))) {
+      if (collect) font.AddGlyphPath(c, code.Code, Multiply(Translate(x, y + rise), glyphSpace));
+      double adv = font.GlyphWidth(code.Code) + S.CharSpacing * spacingUnit;
+      if (code.Code == 32 && code.Length == 1) adv += S.WordSpacing * spacingUnit;
+      if (!std::isfinite(adv)) adv = 0;
+      if (font.IsVertical()) y -= adv;
+      else x += adv;
+    }
+  }
+  S.TM = Multiply(Translate(S.TextScaling / 100 * E * S.TextSize * x / u, S.TextScaling / 100 * E * S.TextSize * y / u), S.TM);
+  R.CanvasMat = saved;
+  if (collect) PaintText();
+}
+
+void TPDFContentRun::PaintText() {
+  TPDFPictra& c = *R.FCanvas;
+  FPathOpen = false;
+  if (c.PathPoints().empty()) {
+    c.NullPath();
+    return;
+  }
+  const int mode = S.TextRenderingMode;
+  if (mode >= 4) c.SetClippingPath(pfWinding);
+  switch (mode & 3) {
+    case 0: FillSetup(false); c.FillPath(); break;
+    case 1: StrokeSetup(); c.StrokePath(); break;
+    case 2: StrokeSetup(); FillSetup(false); c.StrokeAndFillPath(); break;
+    default: c.NullPath(); break;
+  }
+}
+
+// --- dispatch ------------------------------------------------------------------------------
+
+void TPDFContentRun::Dispatch(std::string_view Op) {
+  TPDFPictra& c = *R.FCanvas;
+  switch (OperatorTable().at(Op)) {
+    case opq: SaveState(); break;
+    case opQ: RestoreState(); break;
+    case opcm: {
+      double v[6];
+      for (int i = 5; i >= 0; --i) v[i] = PopNumber();
+      ConcatMatrix({v[0], v[1], v[2], v[3], v[4], v[5]});
+      break;
+    }
+    case opw: SetLineWidth(PopNumber()); break;
+    case opJ: S.LineCap = RoundCode(PopNumber()); break;
+    case opj: S.LineJoin = RoundCode(PopNumber()); break;
+    case opM: S.MiterLimit = PopNumber(); break;
+    case opd: {
+      const double phase = PopNumber();
+      std::string array;
+      // The items pushed by "[" sit below the phase; join them back.
+      const std::size_t n = std::min(FArrayCount, FOperands.size());
+      for (std::size_t i = FOperands.size() - n; i < FOperands.size(); ++i) array += FOperands[i] + ' ';
+      FOperands.resize(FOperands.size() - n);
+      FArrayCount = 0;
+      SetDash(array, phase);
+      break;
+    }
+    case opri: PopString(); break;
+    case opd1: FUncoloured = true; ClearOperands(); break;
+    case opgs: ApplyExtGState(NameText(PopString())); break;
+    case opm: {
+      const double y0 = PopNumber(), x0 = PopNumber();
+      EnsurePath();
+      const TPDFPoint p = Device(x0, y0);
+      c.MoveTo(p.X, p.Y);
+      S.XPos = p.X;
+      S.YPos = p.Y;
+      break;
+    }
+    case opl: {
+      const double y0 = PopNumber(), x0 = PopNumber();
+      EnsurePath();
+      const TPDFPoint p = Device(x0, y0);
+      if (p.X == S.XPos && p.Y == S.YPos) c.AddLineToPath(p.X - 0.01 * S.LineWidth, p.Y - 0.01 * S.LineWidth);
+      else c.AddLineToPath(p.X, p.Y);
+      S.XPos = p.X;
+      S.YPos = p.Y;
+      break;
+    }
+    case opc: case opv: case opy: {
+      const TOp op = OperatorTable().at(Op);
+      const int count = op == opc ? 6 : 4;
+      double v[6];
+      for (int i = count - 1; i >= 0; --i) v[i] = PopNumber();
+      EnsurePath();
+      TPDFPoint a, b, e;
+      if (op == opc) { a = Device(v[0], v[1]); b = Device(v[2], v[3]); e = Device(v[4], v[5]); }
+      else if (op == opv) { a = {S.XPos, S.YPos}; b = Device(v[0], v[1]); e = Device(v[2], v[3]); }
+      else { a = Device(v[0], v[1]); e = Device(v[2], v[3]); b = e; }
+      c.AddBezierToPath(a.X, a.Y, b.X, b.Y, e.X, e.Y);
+      S.XPos = e.X;
+      S.YPos = e.Y;
+      break;
+    }
+    case oph: if (FPathOpen) c.ClosePath(); break;
+    case opre: {
+      const double h = PopNumber(), w = PopNumber(), y0 = PopNumber(), x0 = PopNumber();
+      EnsurePath();
+      const TPDFPoint p[4] = {Device(x0, y0), Device(x0 + w, y0), Device(x0 + w, y0 + h), Device(x0, y0 + h)};
+      c.MoveTo(p[0].X, p[0].Y);
+      for (int i = 1; i < 4; ++i) c.AddLineToPath(p[i].X, p[i].Y);
+      c.ClosePath();
+      S.XPos = p[0].X;
+      S.YPos = p[0].Y;
+      break;
+    }
+    case opS: Paint(true, false, false, false); break;
+    case ops: Paint(true, false, false, true); break;
+    case opf: Paint(false, true, false, false); break;
+    case opfstar: Paint(false, true, true, false); break;
+    case opB: Paint(true, true, false, false); break;
+    case opBstar: Paint(true, true, true, false); break;
+    case opb: Paint(true, true, false, true); break;
+    case opbstar: Paint(true, true, true, true); break;
+    case opn: c.NullPath(); FPathOpen = false; break;
+    case opW: c.SetClippingPath(pfWinding); break;
+    case opWstar: c.SetClippingPath(pfAlternate); break;
+    case opBT: S.TM = S.TLM = TPDFXForm{}; break;
+    case opTc: S.CharSpacing = PopNumber(); break;
+    case opTw: S.WordSpacing = PopNumber(); break;
+    case opTz: S.TextScaling = PopNumber(); break;
+    case opTL: S.TextLeading = PopNumber(); break;
+    case opTs: S.TextRise = PopNumber(); break;
+    case opTr: S.TextRenderingMode = std::clamp(RoundCode(PopNumber()), 0, 7); break;
+    case opTf: S.TextSize = PopNumber(); S.TextFont = PopString(); SelectFont(); break;
+    case opTd: case opTD: {
+      const double ty = PopNumber(), tx = PopNumber();
+      if (OperatorTable().at(Op) == opTD) S.TextLeading = -ty;
+      S.TLM = Multiply(Translate(tx, ty), S.TLM);
+      S.TM = S.TLM;
+      break;
+    }
+    case opTm: {
+      double v[6];
+      for (int i = 5; i >= 0; --i) v[i] = PopNumber();
+      S.TM = S.TLM = {v[0], v[1], v[2], v[3], v[4], v[5]};
+      break;
+    }
+    case opTstar: NextLine(); break;
+    case opTj: FArrayCount = 1; ShowText({PopString()}); break;
+    case opTJ: {
+      const std::size_t n = std::min(FArrayCount, FOperands.size());
+      std::vector<std::string> items(FOperands.end() - static_cast<std::ptrdiff_t>(n), FOperands.end());
+      FOperands.resize(FOperands.size() - n);
+      FArrayCount = 0;
+      ShowText(items);
+      break;
+    }
+    case opQuote: NextLine(); ShowText({PopString()}); break;
+    case opDQuote: {
+      std::string str = PopString();
+      S.CharSpacing = PopNumber();
+      S.WordSpacing = PopNumber();
+      NextLine();
+      ShowText({str});
+      break;
+    }
+    case opArray: {
+      std::string_view tok;
+      FArrayCount = 0;
+      while (FTokens.Next(tok) && tok != "]") {
+        Push(tok);
+        ++FArrayCount;
+      }
+      break;
+    }
+    case opCS: S.StrokeColorSpace = DescriptorOf(PopString()); break;
+    case opcs: S.FillColorSpace = DescriptorOf(PopString()); break;
+    case opG: S.StrokeColorSpace = "DeviceGray"; SetColor(false); break;
+    case opg: S.FillColorSpace = "DeviceGray"; SetColor(true); break;
+    case opRG: S.StrokeColorSpace = "DeviceRGB"; SetColor(false); break;
+    case oprg: S.FillColorSpace = "DeviceRGB"; SetColor(true); break;
+    case opK: S.StrokeColorSpace = "DeviceCMYK"; SetColor(false); break;
+    case opk: S.FillColorSpace = "DeviceCMYK"; SetColor(true); break;
+    case opSC: case opSCN: SetColor(false); break;
+    case opsc: case opscn: SetColor(true); break;
+    case opsh: ShadingFill(NameText(PopString())); break;
+    case opDo: DoXObject(NameText(PopString())); break;
+    case opBI: {
+      TPDFImageDrawState st{R.CanvasMat, S.FillColor, S.FillAlpha, FResources};
+      c.SetCurrentXForm(R.CanvasMat);
+      const std::size_t next = DrawPDFInlineImage(R, FContent, FTokens.Position(), st);
+      FTokens.SetPosition(std::max(next, FTokens.Position()));
+      break;
+    }
+    case opBMC: BeginMarkedContent(false); break;
+    case opBDC: BeginMarkedContent(true); break;
+    case opEMC:
+      if (FMarked.empty()) {
+        FVisible = true;
+      } else {
+        FVisible = FMarked.back();
+        FMarked.pop_back();
+      }
+      break;
+    case opIgnored: case opNone: break;
+  }
+}
+
+}  // namespace rastelle

@@ -1,0 +1,105 @@
+#pragma once
+// One run of the content interpreter over one content text: its tokenizer, operand
+// stack, saved states and marked-content stack. Nested content (forms, appearances)
+// gets a run of its own on the same renderer and canvas.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/render/PDFGraphicsState.h"
+
+namespace rastelle {
+
+class TPDFRenderer;
+class TPDFDictionary;
+class TPDFObject;
+class TPDFStream;
+class TPDFTextFont;
+
+// Splits content text into tokens: white space is 0, 9, 10, 12, 13 and 32; strings,
+// dictionaries and hexadecimal strings are one token each; "%" starts no comment.
+class TPDFContentTokenizer {
+ public:
+  explicit TPDFContentTokenizer(std::string_view Text) : FText(Text) {}
+  // False at the end of the text.
+  bool Next(std::string_view& Token);
+  // Byte offset (0-based) where the last token started.
+  std::size_t TokenStart() const noexcept { return FTokenStart; }
+  std::size_t Position() const noexcept { return FPos; }
+  void SetPosition(std::size_t Pos) noexcept { FPos = Pos; }
+  std::size_t Size() const noexcept { return FText.size(); }
+
+ private:
+  std::string_view FText;
+  std::size_t FPos = 0, FTokenStart = 0;
+};
+
+class TPDFContentRun {
+ public:
+  TPDFContentRun(TPDFRenderer& Renderer, std::string_view Content, TPDFDictionary* Resources);
+  // Runs to the end of the text; exceptions propagate (the renderer records them).
+  void Execute();
+  std::size_t TokenPosition() const noexcept { return FTokens.TokenStart() + 1; }
+
+ private:
+  void Dispatch(std::string_view Op);
+  void Push(std::string_view Token);
+  double PopNumber();
+  std::string PopString();
+  void ClearOperands() { FOperands.clear(); }
+
+  // State
+  void SaveState();
+  void RestoreState();
+  void ConcatMatrix(const TPDFXForm& M);
+  void SetLineWidth(double W);
+  void SetDash(std::string_view ArrayText, double Phase);
+  void ApplyExtGState(const std::string& Name);
+
+  // Paths and painting
+  TPDFPoint Device(double X, double Y) const;
+  void EnsurePath();
+  void StrokeSetup();
+  void FillSetup(bool EvenOdd);
+  void Paint(bool Stroke, bool Fill, bool EvenOdd, bool Close);
+  double DeviceScale() const;
+
+  // Colour
+  std::string DescriptorOf(const std::string& Name);
+  void SetColor(bool Fill);
+  void SetColorIn(bool Fill, const std::string& Space);
+  void ShadingFill(const std::string& Name);
+
+  // XObjects and optional content
+  void DoXObject(const std::string& Name);
+  void RunForm(TPDFStream& Form);
+  bool OCVisible(TPDFObject* OC);
+  void BeginMarkedContent(bool WithProperties);
+
+  // Text
+  void SelectFont();
+  void NextLine();
+  void ShowText(const std::vector<std::string>& Items);
+  void PaintText();
+
+  TPDFDictionary* SubResource(std::string_view Category, const std::string& Name, TPDFObject** Raw = nullptr);
+
+  TPDFRenderer& R;
+  TPDFContentTokenizer FTokens;
+  std::string_view FContent;
+  TPDFDictionary* FResources;
+  TPDFGraphicsState S;
+  std::vector<std::string> FOperands;
+  std::vector<TPDFGraphicsState> FStack;
+  std::size_t FDroppedSaves = 0;  // saves beyond the depth limit, matched by Q
+  std::vector<bool> FMarked;
+  bool FVisible = true;
+  bool FPathOpen = false;
+  std::size_t FArrayCount = 0;
+  bool FUncoloured = false;
+  std::shared_ptr<TPDFTextFont> FFont;
+};
+
+}  // namespace rastelle

@@ -1,0 +1,41 @@
+#pragma once
+// The graphics state the content interpreter keeps, saved and restored whole by q/Q.
+#include <string>
+#include <vector>
+
+#include "pdf/core/PDFXForm.h"
+#include "pdf/render/ColorManager.h"
+#include "pdf/render/PDFPictra.h"
+
+namespace rastelle {
+
+struct TPDFGraphicsState {
+  double XPos = 110, YPos = 700;  // current point in device pixels
+  TPDFColorValue FillColor = 0;
+  std::string FillColorEPS = "0 setgray";
+  TPDFCMYKColor FillColorCMYK;
+  std::string FillPattern;  // pattern name in force instead of the fill colour
+  TPDFColorValue StrokeColor = 0;
+  std::string StrokeColorEPS = "0 setgray";
+  std::string FillColorSpace = "DeviceGray", StrokeColorSpace = "DeviceGray";
+  std::string StrokePattern;
+  std::string AlternateFillCS;
+  double LineWidth = 1.0;
+  int LineCap = 0, LineJoin = 0;
+  double MiterLimit = 10.0;
+  TPDFXForm CTM;
+  TPDFXForm TM, TLM;
+  double TextScaling = 100, TextSize = 12;
+  std::string TextFont;  // "/Name", or "12 0 R" for a reference (gs /Font)
+  double TextLeading = 0, CharSpacing = 0, WordSpacing = 0, TextRise = 0;
+  int TextRenderingMode = 0;
+  double StrokeAlpha = 1.0, FillAlpha = 1.0;
+  TPDFBlendMode BlendMode = bmNormal;
+  TPDFClipRegion ClipRegion = 0;
+  double DashPhase = 0;
+  std::vector<double> DashArray;
+  bool Knockout = false;  // colour operators and the opacity entries of gs are ignored
+  bool Softmask = false;
+};
+
+}  // namespace rastelle

@@ -1,0 +1,282 @@
+// The content interpreter, checked through the operator sequences it gives a tracing
+// canvas, and through pixels where widths matter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf/core/PDFDocument.h"
+#include "pdf/core/PDFPageTree.h"
+#include "pdf/render/PDFContentRun.h"
+#include "pdf/render/PDFOptionalContent.h"
+#include "pdf/render/PDFRenderer.h"
+#include "pdf/render/PDFTraceCanvas.h"
+#include "../../support/MiniPDF.h"
+
+namespace rastelle {
+namespace {
+
+using rastelle::testing::MiniPDF;
+
+// A one-page document: Content is the page stream, Resources the resource dictionary
+// text, Extra more objects numbered from 5.
+std::string PagePDF(const std::string& Content, const std::string& Resources = "<< >>",
+                    const std::vector<std::string>& Extra = {}, const std::string& PageExtra = "",
+                    const std::string& CatalogExtra = "") {
+  std::vector<std::string> bodies{
+      "<< /Type /Catalog /Pages 2 0 R " + CatalogExtra + " >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources " + Resources + " " +
+          PageExtra + " >>",
+      "<< /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream"};
+  bodies.insert(bodies.end(), Extra.begin(), Extra.end());
+  return MiniPDF(bodies);
+}
+
+struct TRun {
+  std::vector<std::string> Lines;
+  std::string Error;
+};
+
+TRun RenderPDF(const std::string& Pdf, double DPI = 72, std::vector<TFPLOCGState> OCG = {}, bool UseOCProperties = false) {
+  TPDFDocument doc;
+  doc.LoadFromString(Pdf, "");
+  TPDFRenderer r(doc);
+  TPDFTraceCanvas canvas;
+  r.FExternalCanvas = &canvas;
+  r.FDPI = DPI;
+  r.FPageDict = doc.PageTree().GetPage(1);
+  r.FOCGStateList = UseOCProperties ? DefaultOCGStates(doc) : OCG;
+  r.Render();
+  return {canvas.Lines(), r.FErrorDesc};
+}
+
+TRun RenderContent(const std::string& Content, const std::string& Resources = "<< >>",
+                   const std::vector<std::string>& Extra = {}) {
+  return RenderPDF(PagePDF(Content, Resources, Extra));
+}
+
+std::string Painted(const TRun& Run) {
+  std::string s;
+  for (const auto& l : Run.Lines)
+    if (l.rfind("FillPath", 0) == 0 || l.rfind("StrokePath", 0) == 0 || l.rfind("StrokeAndFill", 0) == 0 ||
+        l.rfind("FillClippingPath", 0) == 0)
+      s += l + "\n";
+  return s;
+}
+
+TEST(ContentTokenizer, SplitsStringsNamesAndArrays) {
+  TPDFContentTokenizer t("/A/B(x (y) \\) z)<41 42><</K 1>>[1 2]'%c\x0b");
+  std::vector<std::string> tokens;
+  std::string_view tok;
+  while (t.Next(tok)) tokens.emplace_back(tok);
+  const std::vector<std::string> want{"/A", "/B", "(x (y) \\) z)", "<41 42>", "<</K 1>>", "[", "1", "2", "]", "'", "%c\x0b"};
+  EXPECT_EQ(tokens, want);
+}
+
+TEST(ContentInterpreter, LineWidthRules) {
+  struct TCase { const char* Content; double DPI; const char* Want; } cases[] = {
+      {"0 w 10 10 m 90 10 l S", 110, "w1 "},      // zero: one device pixel
+      {"2000 w 10 10 m 90 10 l S", 72, "w1 "},    // absurd widths become 1
+      {"2 w 10 10 m 90 10 l S", 72, "w2 "},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RenderPDF(PagePDF(c.Content), c.DPI);
+    EXPECT_NE(Painted(run).find(c.Want), std::string::npos) << c.Content << "\n" << Painted(run);
+  }
+}
+
+TEST(ContentInterpreter, RotatedPageStrokeKeepsItsWidth) {
+  const TRun run = RenderPDF(PagePDF("2 w 10 10 m 90 10 l S", "<< >>", {}, "/Rotate 90"), 72);
+  EXPECT_NE(Painted(run).find("w2 "), std::string::npos) << Painted(run);
+}
+
+TEST(ContentInterpreter, OddDashArrayIsRepeated) {
+  const TRun run = RenderContent("[3 1 2] 0 d 10 10 m 90 10 l S");
+  EXPECT_NE(Painted(run).find("dash[3 1 2 3 1 2]@0"), std::string::npos) << Painted(run);
+}
+
+TEST(ContentInterpreter, ColourOperatorsAndSpaces) {
+  struct TCase { const char* Content; const char* Want; } cases[] = {
+      {"1 0 0 rg 0 0 10 10 re f", "#FF0000"},
+      {"0.5 g 0 0 10 10 re f", "#808080"},
+      {"0 0 0 1 k 0 0 10 10 re f", "#231F20"},
+      {"0 0 1 rg /DeviceGray cs 0 0 10 10 re f", "#0000FF"},  // cs keeps the colour
+      {"/Pattern cs /Missing scn 0 0 10 10 re f", "#FFFFFF"},        // missing pattern paints white
+  };
+  for (const auto& c : cases)
+    EXPECT_NE(Painted(RenderContent(c.Content)).find(c.Want), std::string::npos) << c.Content;
+}
+
+TEST(ContentInterpreter, NamedColourSpaces) {
+  const std::string res =
+      "<< /ColorSpace << /Sep [/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0 1] /N 1 >>]"
+      " /Idx [/Indexed /DeviceRGB 1 <FF000000FF00>] /L [/Lab << /WhitePoint [0.9505 1 1.089] >>]"
+      " /Cal [/CalRGB << >>] >> >>";
+  struct TCase { const char* Content; const char* Want; } cases[] = {
+      {"/Sep cs 1 sc 0 0 10 10 re f", "#0000FF"},
+      {"/Idx cs 1 sc 0 0 10 10 re f", "#00FF00"},
+      {"/L cs 100 0 0 sc 0 0 10 10 re f", "#FFFFFF"},
+      {"/Cal cs 0 1 0 sc 0 0 10 10 re f", "#00FF00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_NE(Painted(RenderContent(c.Content, res)).find(c.Want), std::string::npos) << c.Content << Painted(RenderContent(c.Content, res));
+}
+
+TEST(ContentInterpreter, ExtGStateEntries) {
+  const std::string res = "<< /ExtGState << /G << /Type /ExtGState /LW 3 /ca 0.5 /CA 0.25 /D [[4 2] 1] >> >> >>";
+  const TRun run = RenderContent("/G gs 0 0 10 10 re B", res);
+  const std::string p = Painted(run);
+  EXPECT_NE(p.find("w3"), std::string::npos) << p;
+  EXPECT_NE(p.find("a0.5"), std::string::npos) << p;
+  EXPECT_NE(p.find("dash[1.33333 0.666667]@0.333333"), std::string::npos) << p;
+}
+
+TEST(ContentInterpreter, SaveRestoreIsBalancedAndBounded) {
+  // Unbalanced Q, missing operands and endless q are all harmless.
+  const TRun run = RenderContent("Q Q 1 0 0 rg q 0 1 0 rg Q 0 0 10 10 re f cm re l c w d gs Tf Tj TJ scn Do sh " +
+                                 std::string(20000, 'q'));
+  EXPECT_NE(Painted(run).find("#FF0000"), std::string::npos) << Painted(run);
+  EXPECT_TRUE(run.Error.empty()) << run.Error;
+}
+
+TEST(ContentInterpreter, ShowWithoutFontDrawsNothingAndRaisesNothing) {
+  const TRun run = RenderContent("(Hello) Tj [(a) 1000 (b)] TJ");
+  EXPECT_EQ(Painted(run), "");
+  EXPECT_TRUE(run.Error.empty());
+}
+
+TEST(ContentInterpreter, FormsAreClippedBoundedAndNotSelfDrawing) {
+  const std::string res = "<< /XObject << /F 5 0 R /Loop 6 0 R >> >>";
+  const std::string form = "1 0 0 rg 0 0 50 50 re f /Loop Do";
+  const std::string loop = "/Loop Do 0 0 1 rg 0 0 5 5 re f";
+  const TRun run = RenderContent("/F Do", res,
+                                 {"<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Matrix [1 0 0 1 10 10]"
+                                  " /Resources << /XObject << /Loop 6 0 R >> >> /Length " +
+                                      std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream",
+                                  "<< /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << /XObject << /Loop 6 0 R >> >> /Length " +
+                                      std::to_string(loop.size()) + " >>\nstream\n" + loop + "\nendstream"});
+  const std::string p = Painted(run);
+  EXPECT_NE(p.find("#FF0000"), std::string::npos) << p;
+  EXPECT_NE(p.find("#0000FF"), std::string::npos) << p;  // the loop form ran once
+  // A clip to the form box was set.
+  bool clip = false;
+  for (const auto& l : run.Lines) clip = clip || l.find("clip eo") != std::string::npos;
+  EXPECT_TRUE(clip);
+}
+
+TEST(ContentInterpreter, OptionalContentHidesMarkedContentAndXObjects) {
+  const std::string res = "<< /Properties << /Off 5 0 R /M 6 0 R >> >>";
+  const std::vector<std::string> extra{"<< /Type /OCG /Name (a) >>", "<< /Type /OCMD /OCGs [5 0 R] /P /AllOff >>"};
+  const std::string content =
+      "/OC /Off BDC 1 0 0 rg 0 0 10 10 re f EMC /OC /M BDC 0 1 0 rg 0 0 10 10 re f EMC 0 0 1 rg 0 0 10 10 re f";
+  const TRun run = RenderPDF(PagePDF(content, res, extra, "", "/OCProperties << /OCGs [5 0 R] /D << /OFF [5 0 R] >> >>"),
+                             72, {}, true);
+  const std::string p = Painted(run);
+  EXPECT_EQ(p.find("#FF0000"), std::string::npos) << p;
+  EXPECT_NE(p.find("#00FF00"), std::string::npos) << p;
+  EXPECT_NE(p.find("#0000FF"), std::string::npos) << p;
+}
+
+TEST(ContentInterpreter, ShadingFillsTheClipArea) {
+  const TRun run = RenderContent("0 0 1 rg /S sh", "<< /Shading << /S << /ShadingType 2 >> >> >>");
+  EXPECT_NE(Painted(run).find("FillClippingPath"), std::string::npos);
+}
+
+TEST(ContentInterpreter, ExceptionEndsTheRunWithItsPosition) {
+  TPDFDocument doc;
+  doc.LoadFromString(PagePDF("q 1 0 0 rg /F 12 Tf 0 0 5 5 re f", "<< /Font << /F << /Type /Font >> >> >>"), "");
+  TPDFRenderer r(doc);
+  TPDFTraceCanvas canvas;
+  r.FExternalCanvas = &canvas;
+  r.FPageDict = doc.PageTree().GetPage(1);
+  r.FontSelector = [](TPDFObject*) -> std::shared_ptr<TPDFTextFont> { throw std::runtime_error("bad font"); };
+  EXPECT_TRUE(r.Render());
+  EXPECT_EQ(r.FErrorDesc, "Rendering exception: bad font\r\nToken position 18");
+  EXPECT_EQ(Painted({canvas.Lines(), ""}), "");
+}
+
+TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
+  // A font of 500-unit glyphs that draws a 1-unit square at each glyph origin.
+  struct TBoxFont : TPDFTextFont {
+    double GlyphWidth(std::uint32_t) const override { return 500; }
+    void AddGlyphPath(TPDFPictra& Canvas, std::uint32_t, const TPDFXForm& M) override {
+      const TPDFPoint p = Transform(M, {0, 0});
+      Canvas.MoveTo(p.X, p.Y);
+      Canvas.AddLineToPath(p.X + 1, p.Y);
+      Canvas.AddLineToPath(p.X + 1, p.Y + 1);
+      Canvas.ClosePath();
+    }
+  };
+  TPDFDocument doc;
+  doc.LoadFromString(PagePDF("BT /F 10 Tf 1 0 0 1 10 50 Tm [(a) 1000 (b)] TJ ET", "<< /Font << /F << /Type /Font >> >> >>"), "");
+  TPDFRenderer r(doc);
+  TPDFTraceCanvas canvas(true);
+  r.FExternalCanvas = &canvas;
+  r.FPageDict = doc.PageTree().GetPage(1);
+  r.FontSelector = [](TPDFObject*) { return std::make_shared<TBoxFont>(); };
+  r.Render();
+  std::vector<std::string> moves;
+  for (const auto& l : canvas.Lines())
+    if (l.rfind("MoveTo", 0) == 0) moves.push_back(l);
+  // a at x 10; advance 5, then 1000 moves back 10: b at x 5.
+  ASSERT_EQ(moves.size(), 2u) << canvas.Text();
+  EXPECT_EQ(moves[0], "MoveTo 10 50");
+  EXPECT_EQ(moves[1], "MoveTo 5 50");
+}
+
+TEST(ContentInterpreter, ProgressRisesToTheEnd) {
+  TPDFDocument doc;
+  doc.LoadFromString(PagePDF("0 0 10 10 re f 0 0 10 10 re f"), "");
+  TPDFRenderer r(doc);
+  r.FPageDict = doc.PageTree().GetPage(1);
+  std::vector<int> seen;
+  r.OnProgress = [&](int p) { seen.push_back(p); };
+  r.Render();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+TEST(Annotations, HighlightFirstHiddenSkippedLinkBorder) {
+  const std::string ap = "0 1 0 rg 0 0 10 10 re f";
+  const std::string hl = "1 1 0 rg 0 0 10 10 re f";
+  const std::string pdf = PagePDF(
+      "1 0 0 rg 0 0 100 100 re f", "<< >>",
+      {"<< /Type /Annot /Subtype /Square /Rect [10 10 20 20] /AP << /N 8 0 R >> >>",
+       "<< /Type /Annot /Subtype /Square /F 2 /Rect [10 10 20 20] /AP << /N 8 0 R >> >>",
+       "<< /Type /Annot /Subtype /Link /Rect [30 30 60 40] /C [0 0 1] /Border [0 0 2 [3]] >>",
+       "<< /BBox [0 0 10 10] /Length " + std::to_string(ap.size()) + " >>\nstream\n" + ap + "\nendstream",
+       "<< /Type /Annot /Subtype /Highlight /Rect [0 0 5 5] /AP << /N 10 0 R >> >>",
+       "<< /BBox [0 0 10 10] /Length " + std::to_string(hl.size()) + " >>\nstream\n" + hl + "\nendstream"},
+      "/Annots [5 0 R 6 0 R 7 0 R 9 0 R]");
+  const std::string p = Painted(RenderPDF(pdf));
+  const auto yellow = p.find("#FFFF00"), red = p.find("#FF0000"), green = p.find("#00FF00");
+  ASSERT_NE(yellow, std::string::npos) << p;
+  ASSERT_NE(red, std::string::npos);
+  ASSERT_NE(green, std::string::npos);
+  EXPECT_LT(yellow, red);
+  EXPECT_LT(red, green);
+  EXPECT_EQ(p.find("#00FF00", green + 1), std::string::npos) << "hidden annotation drawn";
+  EXPECT_NE(p.find("#0000FF a1 w2 cap0 join0 ml10 dash[1.5 1.5]@0"), std::string::npos) << p;
+}
+
+}  // namespace
+}  // namespace rastelle
+
+namespace rastelle {
+namespace {
+
+TEST(Annotations, StampWithoutAppearanceDrawsTheBuiltInDrawingInItsBox) {
+  const std::string pdf = PagePDF("", "<< >>",
+                                  {"<< /Type /Annot /Subtype /Stamp /Name /NotApproved /Rect [0 0 90 30] >>",
+                                   "<< /Type /Annot /Subtype /Stamp /Name /NoSuchName /Rect [0 50 90 80] >>"},
+                                  "/Annots [5 0 R 6 0 R]");
+  const TRun run = RenderPDF(pdf);
+  const std::string p = Painted(run);
+  EXPECT_NE(p.find("#CC1A1A"), std::string::npos) << p;  // NotApproved is red
+  EXPECT_NE(p.find("#1A3399"), std::string::npos) << p;  // unknown names draw Draft, blue
+  EXPECT_TRUE(run.Error.empty()) << run.Error;
+}
+
+}  // namespace
+}  // namespace rastelle
