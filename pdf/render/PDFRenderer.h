@@ -18,6 +18,7 @@ namespace rastelle {
 class TPDFDocument;
 class TPDFDictionary;
 class TPDFPictra;
+class TPDFImageCache;
 
 enum TPDFRenderDest : std::uint8_t {
   rdBitmap, rdWMF, rdEMF, rdEPS, rdPrinter, rdTextFunnel, rdImageList, rdEMFPlus, rdDeviceContext,
@@ -76,6 +77,8 @@ class TPDFRenderer {
   bool FDrawingAnnot = false;
   // Called with the percentage of the page content read, each time it grows.
   std::function<void(int Percent)> OnProgress;
+  // Decoded image XObjects of the page being drawn (made on the first image).
+  std::shared_ptr<TPDFImageCache> FImageCollection;
 
  private:
   bool PrepareBitmap(const TPDFBox& Box, int Rotation);
