@@ -271,7 +271,14 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
 }
 
 void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
-  const TDCTImage jpeg = DecodeDCT(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()));
+  TDCTImage jpeg;
+  try {
+    jpeg = DecodeDCT(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()));
+  } catch (const EPDFError& E) {
+    if (E.Kind() != ekLimit) throw;  // damaged data ends the run; a picture too large is skipped
+    FLoadException = true;
+    return;
+  }
   if (jpeg.Samples.empty()) { FValidImage = false; return; }
   if (!AllocatePicture(jpeg.Width, jpeg.Height)) return;
   static constexpr double kPlainCMYK[8] = {0, 1, 0, 1, 0, 1, 0, 1};
