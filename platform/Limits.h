@@ -138,6 +138,16 @@ inline constexpr std::size_t kMaxW2Entries = 65536;
 
 // --- image decoders ----------------------------------------------------------------
 
+// Pixels of one decoded colour image (DCT, JPX, raw samples) or mask: 128 megapixels is
+// A0 at 300 dpi; a hostile Width × Height is refused before any buffer is made, and the
+// four bytes per pixel of the largest case stay at half a gigabyte.
+inline constexpr std::uint64_t kMaxImagePixels = 128ull * 1024 * 1024;
+
+// Decoded images kept for one page: beyond either bound the cache is emptied before the
+// next image is added, so a page of many large images holds at most about this much.
+inline constexpr std::uint64_t kMaxImageCacheBytes = 100000000;
+inline constexpr std::size_t kMaxImageCacheCount = 100;
+
 // A bilevel image (CCITT or JBIG2) holds one byte per pixel while it is decoded; 256
 // megapixels is A0 at 400 dpi and keeps a hostile Width × Height from asking for more
 // than a quarter gigabyte.

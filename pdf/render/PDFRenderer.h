@@ -29,6 +29,7 @@ class TPDFSeparationColorSpace;
 class TPDFDeviceNColorSpace;
 class TPDFIndexedColorSpace;
 class TPDFLabColorSpace;
+class TPDFImageCache;
 
 enum TPDFRenderDest : std::uint8_t {
   rdBitmap, rdWMF, rdEMF, rdEPS, rdPrinter, rdTextFunnel, rdImageList, rdEMFPlus, rdDeviceContext,
@@ -104,6 +105,8 @@ class TPDFRenderer {
   // appearance the content belongs to (for nesting checks). An exception ends this run
   // only and is recorded in FErrorDesc.
   void RunContent(std::string_view Content, TPDFDictionary* Resources, TPDFObject* Source = nullptr);
+  // Decoded image XObjects of the page being drawn (made on the first image).
+  std::shared_ptr<TPDFImageCache> FImageCollection;
 
  private:
   bool PrepareBitmap(const TPDFBox& Box, int Rotation);

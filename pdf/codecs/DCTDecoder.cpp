@@ -1,0 +1,87 @@
+#include "pdf/codecs/DCTDecoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "pdf/core/PDFError.h"
+#include "platform/Limits.h"
+
+namespace rastelle {
+namespace {
+
+// libjpeg's default error_exit ends the process; ours jumps back to DecodeInto, whose
+// frame holds no object with a destructor, so the jump skips nothing that needs one.
+struct TErrorManager {
+  jpeg_error_mgr Pub;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+void OnFatal(j_common_ptr Info) {
+  auto* err = reinterpret_cast<TErrorManager*>(Info->err);
+  (*Info->err->format_message)(Info, err->Message);
+  std::longjmp(err->Jump, 1);
+}
+void OnMessage(j_common_ptr, int) {}
+void OnOutput(j_common_ptr) {}
+
+enum TDecodeResult { drDone, drFatal, drTooLarge };
+
+// Decodes into Out (owned by the caller, so nothing here needs unwinding).
+TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TErrorManager& Err,
+                         std::span<const std::uint8_t> Data, TDCTImage& Out) {
+  if (setjmp(Err.Jump)) return drFatal;
+  jpeg_create_decompress(&Info);
+  jpeg_mem_src(&Info, Data.data(), static_cast<unsigned long>(Data.size()));
+  jpeg_save_markers(&Info, JPEG_APP0 + 14, 0);
+  jpeg_read_header(&Info, TRUE);
+  Out.AdobeMarker = Info.saw_Adobe_marker;
+  switch (Info.jpeg_color_space) {
+    case JCS_GRAYSCALE: Info.out_color_space = JCS_GRAYSCALE; break;
+    case JCS_CMYK: case JCS_YCCK: Info.out_color_space = JCS_CMYK; break;
+    default: Info.out_color_space = JCS_RGB; break;
+  }
+  Info.dct_method = JDCT_ISLOW;
+  Info.do_fancy_upsampling = TRUE;
+  jpeg_calc_output_dimensions(&Info);
+  const std::uint64_t pixels = std::uint64_t{Info.output_width} * Info.output_height;
+  if (pixels == 0 || pixels > limits::kMaxImagePixels) return drTooLarge;
+  Out.Width = static_cast<int>(Info.output_width);
+  Out.Height = static_cast<int>(Info.output_height);
+  Out.Components = Info.output_components;
+  const std::size_t rowBytes = std::size_t{Info.output_width} * static_cast<std::size_t>(Info.output_components);
+  Out.Samples.assign(rowBytes * Info.output_height, 0);
+  jpeg_start_decompress(&Info);  // progressive data is buffered whole by the library
+  while (Info.output_scanline < Info.output_height) {
+    JSAMPROW row = Out.Samples.data() + rowBytes * Info.output_scanline;
+    if (jpeg_read_scanlines(&Info, &row, 1) != 1) break;
+  }
+  jpeg_finish_decompress(&Info);
+  return drDone;
+}
+
+}  // namespace
+
+TDCTImage DecodeDCT(std::span<const std::uint8_t> Data) {
+  TDCTImage out;
+  if (Data.size() >= 3 && Data[0] == '\n' && Data[1] == 0xFF && Data[2] == 0xD8) Data = Data.subspan(1);
+  if (Data.empty()) return out;
+  jpeg_decompress_struct info{};
+  TErrorManager err{};
+  info.err = jpeg_std_error(&err.Pub);
+  err.Pub.error_exit = OnFatal;
+  err.Pub.emit_message = OnMessage;
+  err.Pub.output_message = OnOutput;
+  const TDecodeResult result = DecodeInto(info, err, Data, out);
+  jpeg_destroy_decompress(&info);
+  if (result == drFatal) {
+    throw EPDFError(ekFormat, std::string("JPEG: ") + err.Message);
+  }
+  if (result == drTooLarge) throw EPDFError(ekLimit, "JPEG image too large");
+  return out;
+}
+
+}  // namespace rastelle

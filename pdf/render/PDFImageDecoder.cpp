@@ -1,0 +1,504 @@
+#include "pdf/render/PDFImageDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "pdf/codecs/BilevelImage.h"
+#include "pdf/codecs/CCITTFax.h"
+#include "pdf/codecs/DCTDecoder.h"
+#include "pdf/codecs/JBIG2Decoder.h"
+#include "pdf/codecs/JPXDecoder.h"
+#include "pdf/core/PDFArray.h"
+#include "pdf/core/PDFDictionary.h"
+#include "pdf/core/PDFError.h"
+#include "pdf/core/PDFObject.h"
+#include "pdf/core/PDFStream.h"
+#include "pdf/core/StreamFilters.h"
+#include "pdf/render/PDFGenericCanvas.h"
+#include "platform/Limits.h"
+
+namespace rastelle {
+namespace {
+
+TPDFObject* Entry(TPDFDictionary& D, std::string_view Full, std::string_view Short) {
+  TPDFObject* v = D.FindValueByKeyName(Full, true);
+  if (!v && !Short.empty()) v = D.FindValueByKeyName(Short, true);
+  return PDFResolve(v);
+}
+
+int IntEntry(TPDFDictionary& D, std::string_view Full, std::string_view Short, int Default) {
+  auto* n = PDFAs<TPDFNumeric>(Entry(D, Full, Short));
+  if (!n || !std::isfinite(n->AsDouble())) return Default;
+  return static_cast<int>(std::clamp(n->AsDouble(), -2147483648.0, 2147483647.0));
+}
+
+bool BoolEntry(TPDFDictionary* D, std::string_view Full, std::string_view Short) {
+  auto* b = D ? PDFAs<TPDFBoolean>(Entry(*D, Full, Short)) : nullptr;
+  return b && b->AsBoolean();
+}
+
+std::vector<double> Numbers(TPDFObject* O) {
+  std::vector<double> out;
+  if (auto* a = PDFAs<TPDFArray>(PDFResolve(O)))
+    for (TPDFObject* item : a->ItemList())
+      if (auto* n = PDFResolveAs<TPDFNumeric>(item)) out.push_back(n->AsDouble());
+  return out;
+}
+
+std::uint8_t ScaleSample(unsigned V, int Bits) {
+  switch (Bits) {
+    case 1: return V ? 255 : 0;
+    case 2: return static_cast<std::uint8_t>(V * 255 / 3);
+    case 4: return static_cast<std::uint8_t>(V * 255 / 15);
+    default: return static_cast<std::uint8_t>(V);
+  }
+}
+
+// Reads packed samples of one row, most significant bits first.
+class TSampleReader {
+ public:
+  TSampleReader(const std::uint8_t* Row, int Bits) : FRow(Row), FBits(Bits) {}
+  unsigned Next() {
+    if (FBits == 8) return FRow[FPos++];
+    if (FBits == 16) { const unsigned v = FRow[FPos]; FPos += 2; return v; }  // the high byte
+    const unsigned shift = 8 - static_cast<unsigned>(FBits) - FBit;
+    const unsigned v = (FRow[FPos] >> shift) & ((1u << FBits) - 1);
+    FBit += static_cast<unsigned>(FBits);
+    if (FBit == 8) { FBit = 0; ++FPos; }
+    return v;
+  }
+ private:
+  const std::uint8_t* FRow;
+  int FBits;
+  std::size_t FPos = 0;
+  unsigned FBit = 0;
+};
+
+void PutColor(std::uint8_t* P, TPDFColorValue C) {
+  P[0] = static_cast<std::uint8_t>(C >> 16);
+  P[1] = static_cast<std::uint8_t>(C >> 8);
+  P[2] = static_cast<std::uint8_t>(C);
+}
+
+TFilterParams FilterParams(TPDFDictionary* D) {
+  TFilterParams p;
+  if (!D) return p;
+  p.Predictor = IntEntry(*D, "Predictor", "", 1);
+  p.Colors = IntEntry(*D, "Colors", "", 1);
+  p.BitsPerComponent = IntEntry(*D, "BitsPerComponent", "", 8);
+  p.Columns = IntEntry(*D, "Columns", "", 1);
+  p.EarlyChange = IntEntry(*D, "EarlyChange", "", 1);
+  return p;
+}
+
+// Nearest-neighbour stretch of a plane of Channels bytes per pixel.
+std::vector<std::uint8_t> Stretch(const std::vector<std::uint8_t>& Src, int W, int H, int Channels, int TW, int TH) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(TW) * TH * Channels);
+  const auto c = static_cast<std::size_t>(Channels);
+  for (int y = 0; y < TH; ++y) {
+    const std::size_t sy = static_cast<std::size_t>(std::int64_t{y} * H / TH);
+    for (int x = 0; x < TW; ++x) {
+      const std::size_t sx = static_cast<std::size_t>(std::int64_t{x} * W / TW);
+      std::copy_n(&Src[(sy * static_cast<std::size_t>(W) + sx) * c], c, &out[(static_cast<std::size_t>(y) * TW + x) * c]);
+    }
+  }
+  return out;
+}
+
+TBilevelColorSpace BilevelSpace(const TImageColorSpace& CS) {
+  if (!CS.Named) return bcsNone;
+  if (CS.Kind == iskGray && !CS.Calibrated) return bcsDeviceGray;
+  if (CS.Kind == iskIndexed && CS.Base && !CS.Base->Calibrated) {
+    if (CS.Base->Kind == iskGray) return bcsIndexedGray;
+    if (CS.Base->Kind == iskRGB) return bcsIndexedRGB;
+    if (CS.Base->Kind == iskCMYK) return bcsIndexedCMYK;
+  }
+  return bcsOther;
+}
+
+}  // namespace
+
+void TPDFImageDecoder::LoadFromPDFStream(TPDFStream& Stream) {
+  if (!Stream.Dictionary()) { FLoadException = true; return; }
+  Load(*Stream.Dictionary(), Stream.Stream(), nullptr, false);
+}
+
+void TPDFImageDecoder::LoadFromInlineImage(TPDFDictionary& Dict, std::string_view Data, TPDFDictionary* Resources) {
+  Load(Dict, std::string(Data), Resources, true);
+}
+
+void TPDFImageDecoder::Load(TPDFDictionary& Dict, std::string Data, TPDFDictionary* Resources, bool Inline) {
+  ReadDictionary(Dict, Resources, Inline);
+  if (FWidth <= 0 || FHeight <= 0 ||
+      std::uint64_t(FWidth) * std::uint64_t(FHeight) > limits::kMaxImagePixels) {
+    FLoadException = true;
+    return;
+  }
+  if (!FChildMask && FMaskType != mtStencil && !Inline) ReadMask(Dict);
+  Decode(Dict, std::move(Data), Inline);
+}
+
+void TPDFImageDecoder::ReadDictionary(TPDFDictionary& Dict, TPDFDictionary* Resources, bool Inline) {
+  FWidth = IntEntry(Dict, "Width", Inline ? "W" : "", 0);
+  FHeight = IntEntry(Dict, "Height", Inline ? "H" : "", 0);
+  const bool imageMask = BoolEntry(&Dict, "ImageMask", Inline ? "IM" : "");
+  FColorSpace = ResolveImageColorSpace(Entry(Dict, "ColorSpace", Inline ? "CS" : ""), Resources);
+  FBitsPerComponent = IntEntry(Dict, "BitsPerComponent", Inline ? "BPC" : "", 0);
+  if (imageMask) {
+    FColorSpace = TImageColorSpace{};
+    if (FBitsPerComponent == 0) FBitsPerComponent = 1;
+    if (!FChildMask) FMaskType = mtStencil;
+  }
+  if (FBitsPerComponent == 0) FBitsPerComponent = FColorSpace.Kind == iskGray ? 1 : 8;
+  FDecode = Numbers(Entry(Dict, "Decode", Inline ? "D" : ""));
+  FDecodeInverted = FDecode.size() >= 2 && FDecode[0] == 1 && FDecode[1] == 0;
+  if (imageMask && FChildMask && !FSoftMaskChild) FDecodeInverted = !FDecodeInverted;
+}
+
+void TPDFImageDecoder::ReadMask(TPDFDictionary& Dict) {
+  auto decodeChild = [&](TPDFStream& S, bool Soft) {
+    TPDFImageDecoder child(FColorManager);
+    child.FChildMask = true;
+    child.FSoftMaskChild = Soft;
+    child.LoadFromPDFStream(S);
+    if (child.FLoadException || child.FPicture.Empty()) return;
+    // The child's grey (or its stencil's painted plane) is the coverage.
+    TImagePicture& p = child.FPicture;
+    FMaskBitmap.Width = p.Width;
+    FMaskBitmap.Height = p.Height;
+    FMaskBitmap.Alpha.resize(static_cast<std::size_t>(p.Width) * p.Height);
+    for (std::size_t i = 0; i < FMaskBitmap.Alpha.size(); ++i) FMaskBitmap.Alpha[i] = p.BGR[i * 3 + 1];
+    FMaskType = Soft ? mtSoft : mtExplicit;
+  };
+  if (auto* smask = PDFResolveAs<TPDFStream>(Dict.FindValueByKeyName("SMask", true))) {
+    decodeChild(*smask, true);
+    return;
+  }
+  TPDFObject* mask = PDFResolve(Dict.FindValueByKeyName("Mask", true));
+  if (auto* s = PDFAs<TPDFStream>(mask)) {
+    decodeChild(*s, false);
+  } else if (PDFAs<TPDFArray>(mask)) {
+    for (double v : Numbers(mask)) FMaskColor.push_back(static_cast<int>(v));
+    if (!FMaskColor.empty()) FMaskType = mtColorKey;
+  }
+}
+
+void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inline) {
+  TPDFObject* filter = Entry(Dict, "Filter", Inline ? "F" : "");
+  TPDFObject* parms = Entry(Dict, "DecodeParms", Inline ? "DP" : "");
+  std::vector<TPDFObject*> filters, parmList;
+  if (auto* a = PDFAs<TPDFArray>(filter)) filters = a->ItemList();
+  else if (filter) filters.push_back(filter);
+  if (auto* a = PDFAs<TPDFArray>(parms)) parmList = a->ItemList();
+  else if (parms) parmList.push_back(parms);
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    auto* name = PDFResolveAs<TPDFName>(filters[i]);
+    if (!name) continue;
+    const TFilterKind kind = FilterKindFromName(name->Value());
+    auto* p = i < parmList.size() ? PDFResolveAs<TPDFDictionary>(parmList[i]) : nullptr;
+    if (kind == fkDCT) return DecodeDCTData(Data);
+    if (kind == fkJPX) return DecodeJPXData(Data);
+    if (kind == fkCCITTFax || kind == fkJBIG2) return DecodeBilevel(Data, kind == fkJBIG2, p);
+    if (kind == fkCrypt || kind == fkUnknown) continue;
+    Data = DecodeFilter(kind, Data, FilterParams(p));
+  }
+  DecodeRaw(Data);
+}
+
+bool TPDFImageDecoder::AllocatePicture(int Width, int Height) {
+  if (Width <= 0 || Height <= 0 || std::uint64_t(Width) * std::uint64_t(Height) > limits::kMaxImagePixels) {
+    FLoadException = true;
+    return false;
+  }
+  FPicture.Width = Width;
+  FPicture.Height = Height;
+  FPicture.BGR.assign(static_cast<std::size_t>(Width) * Height * 3, 0);
+  FPicture.Alpha.clear();
+  FValidImage = true;
+  return true;
+}
+
+void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
+  const int bits = FBitsPerComponent;
+  const bool stencil = FMaskType == mtStencil;
+  const int comps = stencil ? 1 : FColorSpace.Components;
+  const auto w = static_cast<std::uint64_t>(FWidth);
+  std::uint64_t rowBytes = w;
+  if (bits == 1 || bits == 2 || bits == 4) rowBytes = (std::uint64_t(comps) * w * bits + 7) / 8;
+  else if (bits == 8) rowBytes = std::uint64_t(comps) * w;
+  else if (bits == 16) rowBytes = 2 * std::uint64_t(comps) * w;
+  if (!AllocatePicture(FWidth, FHeight)) return;
+  const bool known = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
+  if (!known) return;  // samples of other depths stay unset (black)
+
+  const bool indexed = !stencil && FColorSpace.Kind == iskIndexed;
+  const bool grayLike = stencil || FColorSpace.Kind == iskGray || FColorSpace.Kind == iskSeparation;
+  const bool invert = stencil ? !FDecodeInverted : (grayLike && FDecodeInverted);
+  std::array<TPDFColorValue, 256> palette{};
+  if (indexed) palette = FColorSpace.IndexedPalette(FColorManager);
+  const bool keyed = FMaskType == mtColorKey && FMaskColor.size() >= 2 * static_cast<std::size_t>(comps);
+  if (keyed) FPicture.Alpha.assign(static_cast<std::size_t>(FWidth) * FHeight, 255);
+
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes) + 2, 0);
+  std::uint8_t c[32];
+  unsigned raw[32];
+  for (int y = 0; y < FHeight; ++y) {
+    const std::uint64_t start = std::uint64_t(y) * rowBytes;
+    std::fill(row.begin(), row.end(), 0);  // data short of the last rows: zeros
+    if (start < Data.size())
+      std::copy_n(Data.data() + start, std::min<std::uint64_t>(rowBytes, Data.size() - start), row.begin());
+    TSampleReader reader(row.data(), bits);
+    std::uint8_t* out = FPicture.BGR.data() + static_cast<std::size_t>(y) * FWidth * 3;
+    for (int x = 0; x < FWidth; ++x, out += 3) {
+      for (int i = 0; i < comps; ++i) {
+        raw[i] = reader.Next();
+        c[i] = indexed ? static_cast<std::uint8_t>(raw[i]) : ScaleSample(raw[i], bits);
+        if (invert) c[i] = static_cast<std::uint8_t>(255 - c[i]);
+      }
+      if (grayLike && FColorSpace.Kind != iskSeparation) out[0] = out[1] = out[2] = c[0];
+      else if (indexed) PutColor(out, palette[c[0]]);
+      else if (FColorSpace.Kind == iskRGB) { out[0] = c[2]; out[1] = c[1]; out[2] = c[0]; }
+      else PutColor(out, FColorSpace.Convert(c, FColorManager));
+      if (keyed) {
+        bool inside = true;
+        for (int i = 0; i < comps && inside; ++i)
+          inside = static_cast<int>(raw[i]) >= FMaskColor[2 * i] && static_cast<int>(raw[i]) <= FMaskColor[2 * i + 1];
+        if (inside) FPicture.Alpha[static_cast<std::size_t>(y) * FWidth + x] = 0;
+      }
+    }
+  }
+}
+
+void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
+  TDCTImage jpeg;
+  try {
+    jpeg = DecodeDCT(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()));
+  } catch (const EPDFError& E) {
+    if (E.Kind() != ekLimit) throw;  // damaged data ends the run; a picture too large is skipped
+    FLoadException = true;
+    return;
+  }
+  if (jpeg.Samples.empty()) { FValidImage = false; return; }
+  if (!AllocatePicture(jpeg.Width, jpeg.Height)) return;
+  static constexpr double kPlainCMYK[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+  const bool plainDecode = FDecode.empty() || std::equal(FDecode.begin(), FDecode.end(), kPlainCMYK, kPlainCMYK + 8);
+  const bool invertCMYK = (FColorSpace.Kind == iskCMYK && plainDecode) ||
+                          (FColorSpace.IsSeparationOverCMYK() && FDecode == std::vector<double>{1, 0});
+  const bool bySpace = jpeg.Components == FColorSpace.Components &&
+                       (FColorSpace.Kind == iskLab || FColorSpace.Kind == iskSeparation ||
+                        FColorSpace.Kind == iskDeviceN || FColorSpace.Kind == iskIndexed);
+  const std::array<TPDFColorValue, 256> palette =
+      FColorSpace.Kind == iskIndexed ? FColorSpace.IndexedPalette(FColorManager) : std::array<TPDFColorValue, 256>{};
+  const auto n = static_cast<std::size_t>(jpeg.Components);
+  const std::size_t pixels = static_cast<std::size_t>(jpeg.Width) * jpeg.Height;
+  TImageColorSpace device;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* s = &jpeg.Samples[i * n];
+    std::uint8_t* out = &FPicture.BGR[i * 3];
+    if (FColorSpace.Kind == iskIndexed && bySpace) { PutColor(out, palette[s[0]]); continue; }
+    if (bySpace) { PutColor(out, FColorSpace.Convert(s, FColorManager)); continue; }
+    if (n == 1) { out[0] = out[1] = out[2] = s[0]; continue; }
+    if (n == 3) { out[0] = s[2]; out[1] = s[1]; out[2] = s[0]; continue; }
+    std::uint8_t cmyk[4] = {s[0], s[1], s[2], s[3]};
+    if (invertCMYK) for (auto& v : cmyk) v = static_cast<std::uint8_t>(255 - v);
+    device.Kind = iskCMYK;
+    PutColor(out, device.Convert(cmyk, FColorManager));
+  }
+}
+
+void TPDFImageDecoder::DecodeJPXData(std::string_view Data) {
+  const TImageColorSpace& cs = FColorSpace;
+  const bool cmyk = cs.Kind == iskCMYK || (cs.Kind == iskIndexed && cs.Base && cs.Base->Kind == iskCMYK) ||
+                    ((cs.Kind == iskSeparation || cs.Kind == iskDeviceN) && cs.Alternate && cs.Alternate->Kind == iskCMYK);
+  TJPXImage jpx;
+  try {
+    jpx = DecodeJPX(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()), cmyk);
+  } catch (const std::exception&) {
+    FValidImage = false;  // the JPX step keeps its errors to itself: no image
+    return;
+  }
+  if (!AllocatePicture(jpx.Width, jpx.Height)) return;
+  const std::size_t pixels = static_cast<std::size_t>(jpx.Width) * jpx.Height;
+  const auto bpp = static_cast<std::size_t>(jpx.BytesPerPixel);
+  const std::array<TPDFColorValue, 256> palette =
+      cs.Kind == iskIndexed ? cs.IndexedPalette(FColorManager) : std::array<TPDFColorValue, 256>{};
+  TImageColorSpace device;
+  device.Kind = iskCMYK;
+  if (jpx.HasAlpha) FPicture.Alpha.resize(pixels);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const std::uint8_t* s = &jpx.Pixels[i * bpp];
+    std::uint8_t* out = &FPicture.BGR[i * 3];
+    if (bpp == 1) {
+      if (cs.Kind == iskIndexed) PutColor(out, palette[s[0]]);
+      else if (cs.Kind == iskSeparation || (cs.Kind == iskDeviceN && cs.Components == 1)) PutColor(out, cs.Convert(s, FColorManager));
+      else out[0] = out[1] = out[2] = s[0];
+      continue;
+    }
+    if (bpp == 4 && cmyk) {
+      const std::uint8_t c[4] = {s[3], s[2], s[1], s[0]};
+      PutColor(out, device.Convert(c, FColorManager));
+      continue;
+    }
+    std::copy_n(s, 3, out);
+    if (jpx.HasAlpha) FPicture.Alpha[i] = s[3];
+  }
+}
+
+void TPDFImageDecoder::DecodeBilevel(std::string_view Data, bool JBIG2, TPDFDictionary* Parms) {
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size());
+  TBilevelPaletteParams pp;
+  pp.Space = BilevelSpace(FColorSpace);
+  pp.ImageMask = FMaskType == mtStencil || (FChildMask && !FSoftMaskChild);
+  // A mask child's Decode was turned round for the raw samples; the palette wants it as written.
+  pp.DecodeInverted = FChildMask && !FSoftMaskChild ? !FDecodeInverted : FDecodeInverted;
+  pp.SoftMaskChild = FSoftMaskChild;
+  pp.IndexedHival = FColorSpace.Hival;
+  TImageColorSpace plain = FColorSpace;
+  const std::uint8_t zero[32] = {0};
+  std::uint8_t full[32];
+  std::fill(std::begin(full), std::end(full), 255);
+  TPDFColorValue colors[2];
+  if (FColorSpace.Kind == iskIndexed) {
+    const auto pal = FColorSpace.IndexedPalette(FColorManager);
+    colors[0] = pal[0];
+    colors[1] = pal[1];
+  } else {
+    colors[0] = plain.Convert(zero, FColorManager);
+    colors[1] = plain.Convert(full, FColorManager);
+  }
+  for (int i = 0; i < 2; ++i)
+    pp.Colors[i] = {static_cast<std::uint8_t>(colors[i]), static_cast<std::uint8_t>(colors[i] >> 8),
+                    static_cast<std::uint8_t>(colors[i] >> 16)};
+  TBilevelImage image;
+  TBilevelPalette palette;
+  if (JBIG2) {
+    std::string globals;
+    if (Parms)
+      if (auto* g = PDFResolveAs<TPDFStream>(Parms->FindValueByKeyName("JBIG2Globals", true))) globals = g->GetDecodedStream();
+    TJBIG2Params jp;
+    jp.Globals = std::span(reinterpret_cast<const std::uint8_t*>(globals.data()), globals.size());
+    jp.Width = FWidth;
+    jp.Height = FHeight;
+    image = DecodeJBIG2(bytes, jp);
+    palette = JBIG2Palette(pp);
+  } else {
+    TCCITTParams cp;
+    if (Parms) {
+      cp.K = IntEntry(*Parms, "K", "", 0);
+      cp.Columns = IntEntry(*Parms, "Columns", "", 1728);
+      cp.EncodedByteAlign = BoolEntry(Parms, "EncodedByteAlign", "");
+      cp.BlackIs1 = BoolEntry(Parms, "BlackIs1", "");
+    }
+    cp.Rows = FHeight;
+    cp.Width = FWidth;
+    pp.BlackIs1 = cp.BlackIs1;
+    image = DecodeCCITTFax(bytes, cp);
+    palette = CCITTPalette(pp);
+  }
+  if (image.Empty() || !AllocatePicture(image.Width(), image.Height())) return;
+  const std::size_t pixels = static_cast<std::size_t>(image.Width()) * image.Height();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::uint8_t v = image.Pixels()[i] ? 1 : 0;
+    if (palette.InvertPixels) v ^= 1;
+    const TBilevelRGB& e = palette.Entry[v];
+    std::uint8_t* out = &FPicture.BGR[i * 3];
+    out[0] = e.B; out[1] = e.G; out[2] = e.R;
+  }
+  // A stencil paints where its palette shows black; the raw path's convention is the
+  // reverse (white paints), so the bytes are flipped here.
+  if (pp.ImageMask)
+    for (auto& b : FPicture.BGR) b = static_cast<std::uint8_t>(255 - b);
+}
+
+std::size_t TPDFImageDecoder::GetImageDataSize() const noexcept {
+  return FPicture.BGR.size() + FPicture.Alpha.size() + FMaskBitmap.Alpha.size() + FDrawable.size();
+}
+
+void TPDFImageDecoder::PrepareForDrawing() {
+  FPrepared = true;
+  if (FPicture.Empty() || FMaskType == mtStencil) return;
+  const bool ownAlpha = !FPicture.Alpha.empty();
+  const bool mask = !FMaskBitmap.Alpha.empty() && (FMaskType == mtSoft || FMaskType == mtExplicit);
+  if (!ownAlpha && !mask) {
+    FCanvasImage.Format = ipfBGR24;
+    FCanvasImage.Width = FPicture.Width;
+    FCanvasImage.Height = FPicture.Height;
+    FCanvasImage.Stride = static_cast<std::size_t>(FPicture.Width) * 3;
+    FCanvasImage.Pixels = FPicture.BGR;
+    return;
+  }
+  int tw = FPicture.Width, th = FPicture.Height;
+  if (mask) {
+    tw = std::max(tw, FMaskBitmap.Width);
+    th = std::max(th, FMaskBitmap.Height);
+    if (std::uint64_t(tw) * std::uint64_t(th) > limits::kMaxImagePixels) { FLoadException = true; return; }
+  }
+  const std::vector<std::uint8_t> bgr = Stretch(FPicture.BGR, FPicture.Width, FPicture.Height, 3, tw, th);
+  std::vector<std::uint8_t> alpha(static_cast<std::size_t>(tw) * th, 255);
+  if (ownAlpha) alpha = Stretch(FPicture.Alpha, FPicture.Width, FPicture.Height, 1, tw, th);
+  if (mask) {
+    const auto m = Stretch(FMaskBitmap.Alpha, FMaskBitmap.Width, FMaskBitmap.Height, 1, tw, th);
+    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(alpha[i] * m[i] / 255);
+  }
+  FDrawable.resize(alpha.size() * 4);
+  for (std::size_t i = 0; i < alpha.size(); ++i) {
+    std::copy_n(&bgr[i * 3], 3, &FDrawable[i * 4]);
+    FDrawable[i * 4 + 3] = alpha[i];
+  }
+  // The drawable replaces the converted picture.
+  FPicture.BGR = {};
+  FPicture.Alpha = {};
+  FMaskBitmap.Alpha = {};
+  FCanvasImage.Format = ipfBGRA32;
+  FCanvasImage.Width = tw;
+  FCanvasImage.Height = th;
+  FCanvasImage.Stride = static_cast<std::size_t>(tw) * 4;
+  FCanvasImage.Pixels = FDrawable;
+}
+
+void TPDFImageDecoder::Draw(TPDFGenericCanvas& Canvas, const TPDFXForm& Mat, TPDFColorValue FillColor) {
+  if (!FValidImage || FLoadException) return;
+  if (!FPrepared) PrepareForDrawing();
+  if (FLoadException) return;
+  if (FMaskType == mtStencil) {
+    // Coloured at every draw: the fill colour may differ between uses of a cached stencil.
+    const std::size_t pixels = static_cast<std::size_t>(FPicture.Width) * FPicture.Height;
+    FDrawable.resize(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+      PutColor(&FDrawable[i * 4], FillColor);
+      FDrawable[i * 4 + 3] = FPicture.BGR[i * 3 + 1] >= 128 ? 255 : 0;
+    }
+    FCanvasImage.Format = ipfBGRA32;
+    FCanvasImage.Width = FPicture.Width;
+    FCanvasImage.Height = FPicture.Height;
+    FCanvasImage.Stride = static_cast<std::size_t>(FPicture.Width) * 4;
+    FCanvasImage.Pixels = FDrawable;
+  }
+  FCanvasImage.ColorKey.reset();
+  if (FMaskType == mtColorKey && FPicture.Alpha.empty() && FMaskColor.size() >= 2) {
+    const std::size_t n = FMaskColor.size();
+    auto value = [&](std::size_t i) { return std::clamp(FMaskColor[std::min(i, n - 1)], 0, 255) / 255.0; };
+    TPDFColorValue low, high;
+    if (n >= 8 && FColorSpace.Kind == iskCMYK) {
+      auto conv = [&](int o) {
+        double c[4];
+        for (int k = 0; k < 4; ++k) c[k] = FDecodeInverted ? 1 - value(2 * k + o) : value(2 * k + o);
+        return FColorManager.RGB2Color(FColorManager.CMYK2RGB({c[0], c[1], c[2], c[3]}));
+      };
+      low = conv(0);
+      high = conv(1);
+    } else if (n >= 6) {
+      low = PackRGB(value(0), value(2), value(4));
+      high = PackRGB(value(1), value(3), value(5));
+    } else {
+      low = PackRGB(value(0), value(0), value(0));
+      high = PackRGB(value(1), value(1), value(1));
+    }
+    FCanvasImage.ColorKey = TPDFColorKeyRange{low, high};
+  }
+  if (!FCanvasImage.Valid()) return;
+  Canvas.DrawBitmap(FCanvasImage, Transform(Mat, {0, 1}), Transform(Mat, {1, 1}), Transform(Mat, {0, 0}));
+}
+
+}  // namespace rastelle

@@ -1,0 +1,84 @@
+#pragma once
+// One image (XObject or inline) from its dictionary and data to a picture the canvas
+// draws: filters, the image decoders, sample conversion through the colour space, masks.
+// The drawable form (with its mask merged and stretched) is made once, so a cached
+// decoder draws again without converting.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pdf/core/PDFXForm.h"
+#include "pdf/render/ColorManager.h"
+#include "pdf/render/PDFCanvasImage.h"
+#include "pdf/render/PDFImageColorSpace.h"
+
+namespace rastelle {
+
+class TPDFDictionary;
+class TPDFStream;
+class TPDFGenericCanvas;
+
+enum TPDFMaskType { mtNone, mtStencil, mtExplicit, mtSoft, mtColorKey };
+
+// A converted picture: 3 bytes per pixel (blue, green, red) with an optional alpha plane,
+// or one byte per pixel for a mask.
+struct TImagePicture {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> BGR;
+  std::vector<std::uint8_t> Alpha;  // Width × Height when the picture has alpha
+  bool Empty() const noexcept { return Width <= 0 || Height <= 0; }
+};
+
+class TPDFImageDecoder {
+ public:
+  explicit TPDFImageDecoder(const TPDFColorManager& ColorManager) : FColorManager(ColorManager) {}
+
+  // Reads and decodes. Throws what the image decoders throw for damaged data (the run
+  // that draws the image ends); a picture that cannot be set up (absurd size) sets
+  // FLoadException instead.
+  void LoadFromPDFStream(TPDFStream& Stream);
+  // An inline image: its dictionary (keys full or abbreviated), its undecoded data and
+  // the resources its named colour spaces come from.
+  void LoadFromInlineImage(TPDFDictionary& Dict, std::string_view Data, TPDFDictionary* Resources);
+
+  // Draws into the parallelogram Mat gives the unit square; stencils in FillColor.
+  void Draw(TPDFGenericCanvas& Canvas, const TPDFXForm& Mat, TPDFColorValue FillColor);
+  // Bytes held, for the cache's limit.
+  std::size_t GetImageDataSize() const noexcept;
+
+  bool FLoadException = false;
+  bool FValidImage = false;
+  bool FChildMask = false;       // this decoder decodes the mask of another image
+  bool FSoftMaskChild = false;   // ... and it is a soft mask
+  int FWidth = 0, FHeight = 0, FBitsPerComponent = 0;
+  TImageColorSpace FColorSpace;
+  TPDFMaskType FMaskType = mtNone;
+  bool FDecodeInverted = false;  // the Decode array starts [1 0
+  std::vector<double> FDecode;
+  std::vector<int> FMaskColor;   // colour-key ranges
+  TImagePicture FPicture;        // the converted image
+  TImagePicture FMaskBitmap;     // the mask's coverage in Alpha (255 shows the image)
+
+ private:
+  void Load(TPDFDictionary& Dict, std::string Data, TPDFDictionary* Resources, bool Inline);
+  void ReadDictionary(TPDFDictionary& Dict, TPDFDictionary* Resources, bool Inline);
+  void ReadMask(TPDFDictionary& Dict);
+  void Decode(TPDFDictionary& Dict, std::string Data, bool Inline);
+  void DecodeRaw(std::string_view Data);
+  void DecodeDCTData(std::string_view Data);
+  void DecodeJPXData(std::string_view Data);
+  void DecodeBilevel(std::string_view Data, bool JBIG2, TPDFDictionary* Parms);
+  bool AllocatePicture(int Width, int Height);
+  void PrepareForDrawing();
+
+  const TPDFColorManager& FColorManager;
+  bool FPrepared = false;
+  std::vector<std::uint8_t> FDrawable;  // BGR24 or BGRA32 rows, made once
+  TPDFCanvasImage FCanvasImage;
+};
+
+}  // namespace rastelle

@@ -1,0 +1,188 @@
+#include "pdf/render/PDFImageDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CanvasTestSupport.h"
+#include "pdf/core/PDFDictionary.h"
+#include "pdf/core/PDFError.h"
+#include "pdf/core/PDFStream.h"
+#include "pdf/core/PDFStructure.h"
+#include "pdf/render/PDFInlineImage.h"
+#include "platform/Files.h"
+
+namespace rastelle {
+namespace {
+
+using test::TRGB;
+using test::TSurface;
+using test::bePlain;
+using test::kWhite;
+
+const TPDFSimpleColorManager kCM;
+
+struct TLoaded {
+  TPDFStructure Structure;
+  TPDFImageDecoder Decoder{kCM};
+};
+
+// Decodes an image XObject written as dictionary text plus data; extra objects are
+// given as "N 0 obj" bodies through the structure's registry when needed.
+std::unique_ptr<TLoaded> Load(const std::string& Dict, const std::string& Data) {
+  auto l = std::make_unique<TLoaded>();
+  auto* d = PDFAs<TPDFDictionary>(l->Structure.Decode(Dict));
+  EXPECT_NE(d, nullptr) << Dict;
+  l->Decoder.LoadFromPDFStream(*l->Structure.NewStreamWithDict(d, Data));
+  return l;
+}
+
+TRGB PixelOf(const TPDFImageDecoder& D, int X, int Y = 0) {
+  const std::uint8_t* p = &D.FPicture.BGR[(static_cast<std::size_t>(Y) * D.FPicture.Width + X) * 3];
+  return {p[2], p[1], p[0]};
+}
+
+TEST(ImageDecoder, RawSampleConversion) {
+  struct Case { const char* Dict; std::string Data; int X; TRGB Expect; };
+  const Case cases[] = {
+      {"<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1 >>", "\x80", 0, {255, 255, 255}},
+      {"<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0] >>", "\x80", 0, {0, 0, 0}},
+      {"<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 1 /Decode [1 0] >>", "\x80", 1, {255, 255, 255}},
+      {"<< /Width 4 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 2 >>", "\x1B", 1, {85, 85, 85}},
+      {"<< /Width 4 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 2 >>", "\x1B", 2, {170, 170, 170}},
+      {"<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 4 >>", "\x5F", 0, {85, 85, 85}},
+      {"<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 16 >>", std::string("\x80\x7F", 2), 0, {128, 128, 128}},
+      {"<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>", "\x10\x20\x30", 0, {0x10, 0x20, 0x30}},
+      {"<< /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 16 >>", std::string("\x10\x00\x20\x00\x30\x00", 6), 0, {0x10, 0x20, 0x30}},
+      {"<< /Width 2 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 1 >>", "\x40", 1, {0, 255, 0}},
+      // Indices past hival show the last entry; a short table shows black.
+      {"<< /Width 1 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 8 >>", "\x07", 0, {0, 255, 0}},
+      {"<< /Width 1 /Height 1 /ColorSpace [/Indexed /DeviceRGB 5 <FF0000>] /BitsPerComponent 8 >>", "\x03", 0, {0, 0, 0}},
+      {"<< /Width 1 /Height 1 /ColorSpace [/Indexed /DeviceGray 1 <00C0>] /BitsPerComponent 8 >>", "\x01", 0, {192, 192, 192}},
+      {"<< /Width 1 /Height 1 /ColorSpace [/ICCBased << /N 3 >>] /BitsPerComponent 8 >>", "\x01\x02\x03", 0, {1, 2, 3}},
+      // Data short of the last rows reads as zeros.
+      {"<< /Width 1 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x33", 0, {0x33, 0x33, 0x33}},
+  };
+  for (const Case& c : cases) {
+    const auto l = Load(c.Dict, c.Data);
+    ASSERT_TRUE(l->Decoder.FValidImage) << c.Dict;
+    EXPECT_EQ(PixelOf(l->Decoder, c.X), c.Expect) << c.Dict << " x=" << c.X;
+  }
+}
+
+TEST(ImageDecoder, CMYKAndLabThroughTheColourManager) {
+  const auto white = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8 >>", std::string(4, '\0'));
+  const TRGB w = PixelOf(white->Decoder, 0);
+  EXPECT_GT(w[0] + w[1] + w[2], 3 * 240);
+  const auto black = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8 >>", std::string(4, '\xFF'));
+  const TRGB b = PixelOf(black->Decoder, 0);
+  EXPECT_LT(b[0] + b[1] + b[2], 3 * 40);
+  const auto lab = Load("<< /Width 1 /Height 1 /ColorSpace [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>] /BitsPerComponent 8 >>",
+                        "\xFF\x80\x80");
+  const TRGB l = PixelOf(lab->Decoder, 0);
+  EXPECT_GT(l[0] + l[1] + l[2], 3 * 240);
+}
+
+TEST(ImageDecoder, AbsurdSizesAndDepthsAreBounded) {
+  // 100000 × 100000 in a few bytes: refused before any buffer.
+  EXPECT_TRUE(Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>", "abc")->Decoder.FLoadException);
+  EXPECT_TRUE(Load("<< /Width -3 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>", "abc")->Decoder.FLoadException);
+  EXPECT_TRUE(Load("<< /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>", "abc")->Decoder.FLoadException);
+  // A depth the rules do not know leaves the samples unset.
+  const auto odd = Load("<< /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 5 >>", "abcdef");
+  EXPECT_FALSE(odd->Decoder.FLoadException);
+  EXPECT_EQ(PixelOf(odd->Decoder, 1, 1), (TRGB{0, 0, 0}));
+}
+
+TEST(ImageDecoder, StencilIsPaintedInTheFillColour) {
+  const auto l = Load("<< /Width 2 /Height 1 /ImageMask true >>", "\x40");  // sample 0 paints
+  TSurface s(20, 10, bePlain);
+  s.Bitmap.Fill(255, 255, 255);
+  l->Decoder.Draw(s.Canvas, TPDFXForm{20, 0, 0, -10, 0, 10}, PackRGB(1, 0, 0));
+  EXPECT_EQ(s.Pixel(5, 5), (TRGB{255, 0, 0}));
+  EXPECT_EQ(s.Pixel(15, 5), kWhite);  // unmarked: the page stays visible
+}
+
+TEST(ImageDecoder, SoftMaskOfHalfResolutionIsStretched) {
+  TLoaded l;
+  auto* mask = l.Structure.NewStreamWithDict(
+      PDFAs<TPDFDictionary>(l.Structure.Decode("<< /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>")), "\x00");
+  auto* dict = PDFAs<TPDFDictionary>(l.Structure.Decode("<< /Width 2 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>"));
+  dict->Add("SMask", mask);
+  l.Decoder.LoadFromPDFStream(*l.Structure.NewStreamWithDict(dict, std::string(4, '\0')));
+  EXPECT_EQ(l.Decoder.FMaskType, mtSoft);
+  TSurface s(20, 20, bePlain);
+  s.Bitmap.Fill(255, 255, 255);
+  l.Decoder.Draw(s.Canvas, TPDFXForm{20, 0, 0, -20, 0, 20}, 0);
+  EXPECT_EQ(s.Pixel(5, 5), kWhite);  // fully masked everywhere: the black image leaves no mark
+  EXPECT_EQ(s.Pixel(15, 15), kWhite);
+}
+
+TEST(ImageDecoder, ColourKeyMakesMatchingSamplesTransparent) {
+  const auto l = Load("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Mask [0 10] >>", "\x05\x80");
+  TSurface s(20, 10, bePlain);
+  s.Bitmap.Fill(255, 255, 255);
+  l->Decoder.Draw(s.Canvas, TPDFXForm{20, 0, 0, -10, 0, 10}, 0);
+  EXPECT_EQ(s.Pixel(5, 5), kWhite);
+  EXPECT_EQ(s.Pixel(15, 5), (TRGB{128, 128, 128}));
+}
+
+TEST(ImageDecoder, JPEGDecodeArrayRules) {
+  const std::string cmyk = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-cmyk-adobe.jpg").value_or("");
+  const auto plain = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode >>", cmyk);
+  const auto decoded = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode /Decode [1 0 1 0 1 0 1 0] >>", cmyk);
+  ASSERT_TRUE(plain->Decoder.FValidImage);
+  EXPECT_NE(plain->Decoder.FPicture.BGR, decoded->Decoder.FPicture.BGR);
+  // A broken JPEG raises out of the decoder (the run that draws it ends).
+  EXPECT_THROW(Load("<< /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>", "\xFF\xD8garbage"), EPDFError);
+}
+
+TEST(ImageDecoder, JPXCMYKAndAlpha) {
+  const std::string four = ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/../codecs/fixtures/jpx/four.j2k").value_or("");
+  const auto cmyk = Load("<< /Width 64 /Height 64 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /JPXDecode >>", four);
+  const auto rgb = Load("<< /Width 64 /Height 64 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode >>", four);
+  EXPECT_TRUE(cmyk->Decoder.FPicture.Alpha.empty());
+  EXPECT_EQ(rgb->Decoder.FPicture.Alpha.size(), 64u * 64);
+  EXPECT_FALSE(Load("<< /Width 4 /Height 4 /Filter /JPXDecode >>", "nonsense")->Decoder.FValidImage);
+}
+
+TEST(InlineImage, EndOfDataByFilter) {
+  // A stored deflate block whose bytes hold " EI ": only the expected size finds the end.
+  const std::string pixels = "ab EI cd";
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char c : pixels) { a = (a + c) % 65521; b = (b + a) % 65521; }
+  const std::uint32_t adler = (b << 16) | a;
+  const std::string flate = std::string("\x78\x01\x01\x08\x00\xF7\xFF", 7) + pixels +
+                            std::string{char(adler >> 24), char(adler >> 16), char(adler >> 8), char(adler)};
+  struct Case { std::string Content; std::string Data; };
+  const Case cases[] = {
+      {" /W 8 /H 1 /CS /G /BPC 8 /F /Fl ID " + flate + "\nEI Q", flate},
+      {" /W 8 /H 1 /CS /G /BPC 8 ID ab EI cd EI Q", "ab EI cd"},
+      {" /W 2 /H 1 /CS /RGB /F /A85 ID !!*'!z~> EI Q", "!!*'!z~>"},
+      {" /Width 2 /Height 1 /ColorSpace /DeviceRGB /Filter /AHx ID 00ff00ff0000> EI Q", "00ff00ff0000>"},
+  };
+  for (const Case& c : cases) {
+    TPDFStructure st;
+    const TPDFInlineImage img = ReadInlineImage(st, c.Content, 0);
+    EXPECT_EQ(img.Data, c.Data) << c.Content;
+    EXPECT_EQ(c.Content.substr(img.End), " Q") << c.Content;
+  }
+  TPDFStructure st;
+  const std::string content = " /W 8 /H 1 /CS /G /BPC 8 /F /Fl ID " + flate + "\nEI Q";
+  const TPDFInlineImage img = ReadInlineImage(st, content, 0);
+  TPDFImageDecoder d(kCM);
+  d.LoadFromInlineImage(*img.Dict, img.Data, nullptr);
+  EXPECT_EQ(PixelOf(d, 7), (TRGB{'d', 'd', 'd'}));
+}
+
+TEST(InlineImage, DCTDataEndsAtTheEndOfImageMarker) {
+  const std::string jpeg = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-gray-nodpi.jpg").value_or("");
+  const std::string content = " /W 120 /H 90 /CS /G /BPC 8 /F /DCT ID " + jpeg + "\nEI Q";
+  TPDFStructure st;
+  const TPDFInlineImage img = ReadInlineImage(st, content, 0);
+  EXPECT_EQ(img.Data, jpeg);
+  EXPECT_EQ(content.substr(img.End), " Q");
+}
+
+}  // namespace
+}  // namespace rastelle
