@@ -53,6 +53,8 @@ class TPDFFontRasterizer {
   virtual std::optional<std::array<std::string, 256>> BuiltInEncoding() const { return std::nullopt; }
   // The advance width (1/1000 em) of a glyph by name; nullopt when the program lacks it.
   virtual std::optional<double> GlyphWidth(std::string_view) const { return std::nullopt; }
+  // Type 3 fonts: the decoded glyph procedure of a glyph name; empty when it has none.
+  virtual std::string GetCharProc(std::string_view CharName) const { return {}; }
 };
 
 // Loads a program into a rasterizer; nullptr when the program cannot be used.

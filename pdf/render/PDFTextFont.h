@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,8 +44,12 @@ class TPDFTextFont {
   virtual bool IsVertical() const { return false; }
   // Adds the outline of Code to the canvas path; GlyphToDevice maps glyph units (with
   // the glyph origin at 0, 0) to device pixels. Type 3 fonts draw their procedures
-  // instead (not yet wired).
+  // instead.
   virtual void AddGlyphPath(TPDFPictra& Canvas, std::uint32_t Code, const TPDFXForm& GlyphToDevice) {}
+  // Type 3 fonts: the decoded glyph procedure that draws Code (empty: the glyph draws
+  // nothing) and the resources it runs with (nullptr: those of the enclosing run).
+  virtual std::string GlyphProcedure(std::uint32_t Code) const { return {}; }
+  virtual TPDFObject* GlyphResources() const { return nullptr; }
 };
 
 // Chooses the font for a font resource value (a font dictionary, or a reference to
