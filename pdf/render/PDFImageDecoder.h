@@ -35,7 +35,7 @@ struct TImagePicture {
 
 class TPDFImageDecoder {
  public:
-  explicit TPDFImageDecoder(const TPDFColorManager& ColorManager) : FColorManager(ColorManager) {}
+  explicit TPDFImageDecoder(TPDFSimpleColorManager& ColorManager) : FColorManager(ColorManager) {}
 
   // Reads and decodes. Throws what the image decoders throw for damaged data (the run
   // that draws the image ends); a picture that cannot be set up (absurd size) sets
@@ -75,7 +75,7 @@ class TPDFImageDecoder {
   bool AllocatePicture(int Width, int Height);
   void PrepareForDrawing();
 
-  const TPDFColorManager& FColorManager;
+  TPDFSimpleColorManager& FColorManager;
   bool FPrepared = false;
   std::vector<std::uint8_t> FDrawable;  // BGR24 or BGRA32 rows, made once
   TPDFCanvasImage FCanvasImage;
