@@ -206,14 +206,15 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
   DecodeRaw(Data);
 }
 
-bool TPDFImageDecoder::AllocatePicture(int Width, int Height) {
+bool TPDFImageDecoder::AllocatePicture(int Width, int Height, std::vector<std::uint8_t>* BGR) {
   if (Width <= 0 || Height <= 0 || std::uint64_t(Width) * std::uint64_t(Height) > limits::kMaxImagePixels) {
     FLoadException = true;
     return false;
   }
   FPicture.Width = Width;
   FPicture.Height = Height;
-  FPicture.BGR.assign(static_cast<std::size_t>(Width) * Height * 3, 0);
+  if (BGR) FPicture.BGR = std::move(*BGR);
+  else FPicture.BGR.assign(static_cast<std::size_t>(Width) * Height * 3, 0);
   FPicture.Alpha.clear();
   FValidImage = true;
   return true;
@@ -282,13 +283,20 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
 void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
   TDCTImage jpeg;
   try {
-    jpeg = DecodeDCT(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()));
+    jpeg = DecodeDCT(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()), true);
   } catch (const EPDFError& E) {
     if (E.Kind() != ekLimit) throw;  // damaged data ends the run; a picture too large is skipped
     FLoadException = true;
     return;
   }
   if (jpeg.Samples.empty()) { FValidImage = false; return; }
+  const bool rgbSpace = FColorSpace.Kind == iskRGB || jpeg.Components != FColorSpace.Components;
+  if (jpeg.BGR && rgbSpace) {
+    AllocatePicture(jpeg.Width, jpeg.Height, &jpeg.Samples);  // the samples are the picture
+    return;
+  }
+  if (jpeg.BGR)  // three components of another space (Lab, DeviceN) convert in their own order
+    for (std::size_t i = 0; i + 2 < jpeg.Samples.size(); i += 3) std::swap(jpeg.Samples[i], jpeg.Samples[i + 2]);
   if (!AllocatePicture(jpeg.Width, jpeg.Height)) return;
   static constexpr double kPlainCMYK[8] = {0, 1, 0, 1, 0, 1, 0, 1};
   const bool plainDecode = FDecode.empty() || std::equal(FDecode.begin(), FDecode.end(), kPlainCMYK, kPlainCMYK + 8);

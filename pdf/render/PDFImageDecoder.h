@@ -72,7 +72,9 @@ class TPDFImageDecoder {
   void DecodeDCTData(std::string_view Data);
   void DecodeJPXData(std::string_view Data);
   void DecodeBilevel(std::string_view Data, bool JBIG2, TPDFDictionary* Parms);
-  bool AllocatePicture(int Width, int Height);
+  // Sets up the picture (zeroed, or taking BGR's rows when given); false and
+  // FLoadException when the size is unusable.
+  bool AllocatePicture(int Width, int Height, std::vector<std::uint8_t>* BGR = nullptr);
   void PrepareForDrawing();
 
   TPDFSimpleColorManager& FColorManager;
