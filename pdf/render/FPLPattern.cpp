@@ -119,9 +119,7 @@ std::uint32_t StopByte(double V) {
 
 // --- reading ---------------------------------------------------------------------------
 
-void TFPLPattern::Populate(TPDFDictionary* Source, TPDFStream* Stream, TPDFObject* StreamRef) {
-  (void)Stream;
-  (void)StreamRef;
+void TFPLPattern::Populate(TPDFDictionary* Source) {
   FSource = Source;
   FPatternType = ptUnknown;
   FPatternMatrix = TPDFXForm{};

@@ -16,8 +16,6 @@
 namespace rastelle {
 
 class TPDFDictionary;
-class TPDFObject;
-class TPDFStream;
 
 // Only external-renderer destinations use pmLPLR; scoped to keep clear of the canvas models.
 enum class TFPLPatternModel { pmUnknown, pmLPLR };
@@ -29,9 +27,8 @@ class TFPLPattern final : public TPDFCanvasPattern {
   explicit TFPLPattern(TPDFSimpleColorManager& ColorManager) : FColorManager(&ColorManager) {}
 
   // Reads the pattern dictionary (a pattern stream's dictionary) or a shading
-  // dictionary. Stream is the pattern stream when the resource was one; its content is
-  // read again when the cell picture is drawn, so it is not decoded here.
-  void Populate(TPDFDictionary* Source, TPDFStream* Stream, TPDFObject* StreamRef);
+  // dictionary. A pattern stream's content is read when its cell picture is drawn.
+  void Populate(TPDFDictionary* Source);
 
   // --- what the canvas reads; out-of-range indexes give 0 (false) ---------------------
   double GetBBox(int Index) const;

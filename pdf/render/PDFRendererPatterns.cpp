@@ -27,7 +27,7 @@ TFPLPattern* TPDFRenderer::FindPattern(TPDFDictionary* Resources, const std::str
   for (const auto& p : FPatterns)
     if (p->FSource == source) return p.get();
   auto pattern = std::make_unique<TFPLPattern>(FColorManager);
-  pattern->Populate(source, stream, stream && found != resolved ? found : nullptr);
+  pattern->Populate(source);
   pattern->FBaseMatrix = StartMatrix;
   if (FCanvas && FCanvas->Model() == pmGDIPlus && stream && pattern->FPatternType == ptColorTile)
     RenderCellPicture(*pattern, *stream);
