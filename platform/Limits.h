@@ -93,6 +93,23 @@ inline constexpr double kFullAntiAliasEdgeRows = 1.5e6;
 // long segments would take minutes in one piece.
 inline constexpr std::size_t kStrokePieceSegments = 500;
 
+// --- shadings and patterns ----------------------------------------------------------
+
+// Colour stops of one axial shading: the function runs once per stop, and a sampled
+// function may claim a Size of billions; beyond this many stops the steps between
+// neighbours are finer than any page shows.
+inline constexpr int kMaxShadingStops = 4096;
+// Tiling cells drawn inside cells: real files nest one or two; a pattern whose cell uses
+// itself (directly or through others) is cut here at the latest.
+inline constexpr int kMaxPatternNesting = 8;
+// Cell-picture pixels drawn for one page, nested cells included: each picture is at most
+// 3000 x 3000 pixels, and many large cells (or cells fanning out into others) would
+// otherwise take minutes. Patterns beyond the budget get no picture and paint nothing.
+inline constexpr std::uint64_t kMaxCellPixelsPerPage = 64ull * 1000 * 1000;
+// A cell texture padded out to a step larger than the cell stays below this many
+// pixels; it is made for every fill with the pattern.
+inline constexpr double kMaxTilePeriodPixels = 16.0 * 1000 * 1000;
+
 // --- fonts -------------------------------------------------------------------------
 
 // Mapping ranges one CMap may hold: the largest published CMaps hold about 20,000, so

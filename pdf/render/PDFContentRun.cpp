@@ -12,6 +12,7 @@
 #include "pdf/core/PDFObject.h"
 #include "pdf/core/PDFParser.h"
 #include "pdf/core/PDFStream.h"
+#include "pdf/render/FPLPattern.h"
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFImageDraw.h"
 #include "pdf/render/PDFPictra.h"
@@ -195,7 +196,9 @@ void TPDFContentRun::StrokeSetup() {
   TPDFPictra& c = *R.FCanvas;
   c.SetStrokeAlpha(S.StrokeAlpha);
   c.SetCurrentXForm(R.CanvasMat);
+  // A stroke pattern is stored only: strokes are drawn in the stroke colour.
   c.SetStrokeColor(S.StrokeColor);
+  if (S.StrokePattern) c.SetStrokePattern(S.StrokePattern);
   const double scale = DeviceScale();
   c.SetLineWidth(std::min(S.LineWidth * scale, limits::kMaxStrokeWidth));
   std::vector<float> dashes;
@@ -216,9 +219,10 @@ void TPDFContentRun::FillSetup(bool EvenOdd) {
   c.SetFillAlpha(S.FillAlpha);
   c.SetFillMode(EvenOdd ? pfAlternate : pfWinding);
   c.SetCurrentXForm(R.CanvasMat);
-  // Patterns are painted by the pattern code; until one is set the fill falls back to
-  // the last solid colour, which the canvas keeps.
-  if (S.FillPattern.empty()) c.SetFillColor(S.FillColor);
+  // A pattern the canvas cannot paint falls back to the last solid colour, which the
+  // canvas keeps.
+  if (S.FillPattern) c.SetFillPattern(S.FillPattern);
+  else c.SetFillColor(S.FillColor);
 }
 
 void TPDFContentRun::Paint(bool Stroke, bool Fill, bool EvenOdd, bool Close) {
@@ -375,8 +379,8 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
   TPDFColorValue color = 0;
   std::string eps;
   TPDFSimpleColorManager& cm = R.FColorManager;
-  std::string& pattern = Fill ? S.FillPattern : S.StrokePattern;
-  if (Space.rfind("Pattern", 0) != 0) pattern.clear();
+  TFPLPattern*& pattern = Fill ? S.FillPattern : S.StrokePattern;
+  pattern = nullptr;
   if (Space == "DeviceGray") {
     const double g = PopNumber();
     color = static_cast<TPDFColorValue>(RoundCode(std::clamp(g, 0.0, 1.0) * 255)) * 0x010101;
@@ -393,11 +397,8 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
   } else if (Space.rfind("Pattern", 0) == 0) {
     const std::size_t colon = Space.find(':');
     const std::string name = colon == std::string::npos ? std::string() : Space.substr(colon + 1);
-    if (!name.empty() && R.PatternExists(FResources, name)) {
-      pattern = name;
-      return;  // the colour stays: the fill falls back to it until patterns are painted
-    }
-    pattern.clear();
+    pattern = name.empty() ? nullptr : R.FindPattern(FResources, name);
+    if (pattern) return;  // the colour stays for fills the pattern cannot paint
     color = 0xFFFFFF;
   } else if (auto* sep = R.SeparationSpace(Space)) {
     color = sep->GetColor(PopNumber(), true);
@@ -438,18 +439,7 @@ void TPDFContentRun::SetColor(bool Fill) {
 
 void TPDFContentRun::ShadingFill(const std::string& Name) {
   S.FillColorSpace = "Pattern:" + Name;
-  if (!FUncoloured && !S.Knockout) {
-    // A shading resource is its own pattern; until shadings are painted the area takes
-    // the canvas's last solid fill colour.
-    TPDFObject* raw = nullptr;
-    SubResource("Shading", Name, &raw);
-    if (!PDFResolve(raw)) {
-      S.FillPattern.clear();
-      S.FillColor = 0xFFFFFF;
-    } else {
-      S.FillPattern = Name;
-    }
-  }
+  if (!FUncoloured && !S.Knockout) SetColorIn(true, S.FillColorSpace);
   FillSetup(false);
   if (FVisible) R.FCanvas->FillClippingPath();
 }

@@ -145,8 +145,9 @@ TPDFType3Function::TPDFType3Function(TDoubles Domain, TDoubles Range,
       FBounds(std::move(Bounds)),
       FEncode(std::move(Encode)) {
   FSteps = 2;
+  // Saturates: nested parts of huge sampled functions would overflow the sum.
   for (const auto& f : FNArray)
-    if (f) FSteps += f->Steps();
+    if (f) FSteps = static_cast<int>(std::min<std::int64_t>(std::int64_t{FSteps} + f->Steps(), 1 << 30));
   if (FOutputValueCount == 0 && !FNArray.empty() && FNArray[0]) FOutputValueCount = FNArray[0]->OutputValueCount();
 }
 

@@ -9,16 +9,18 @@
 
 namespace rastelle {
 
+class TFPLPattern;
+
 struct TPDFGraphicsState {
   double XPos = 110, YPos = 700;  // current point in device pixels
   TPDFColorValue FillColor = 0;
   std::string FillColorEPS = "0 setgray";
   TPDFCMYKColor FillColorCMYK;
-  std::string FillPattern;  // pattern name in force instead of the fill colour
+  TFPLPattern* FillPattern = nullptr;  // in force instead of the fill colour; owned by the renderer
   TPDFColorValue StrokeColor = 0;
   std::string StrokeColorEPS = "0 setgray";
   std::string FillColorSpace = "DeviceGray", StrokeColorSpace = "DeviceGray";
-  std::string StrokePattern;
+  TFPLPattern* StrokePattern = nullptr;
   std::string AlternateFillCS;
   double LineWidth = 1.0;
   int LineCap = 0, LineJoin = 0;

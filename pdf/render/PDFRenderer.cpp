@@ -6,6 +6,7 @@
 
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
+#include "pdf/render/FPLPattern.h"
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFContentRun.h"
 #include "pdf/render/PDFPictra.h"
@@ -402,6 +403,13 @@ TPDFLabColorSpace* TPDFRenderer::LabSpace(std::string_view D) {
 
 TPDFRenderer::~TPDFRenderer() = default;
 
+void TPDFRenderer::ClearCachedResources() {
+  FPatterns.clear();
+  FColorSpaces.clear();
+  FColorSpaceSources.clear();
+  FImageCollection.reset();
+}
+
 void TPDFRenderer::DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect) {
   auto* name = Annot.ValueAs<TPDFName>("Name");
   const TPDFStampDrawing* drawing = nullptr;
@@ -422,13 +430,6 @@ void TPDFRenderer::DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect) {
   RunContent(content, FStampResources, nullptr);
   FDrawingAnnot = false;
   CanvasMat = saved;
-}
-
-bool TPDFRenderer::PatternExists(TPDFDictionary* Resources, const std::string& Name) {
-  auto* cat = Resources ? Resources->ValueAs<TPDFDictionary>("Pattern") : nullptr;
-  if (!cat) return false;
-  TPDFObject* p = PDFResolve(cat->FindValueByKeyName(Name, false));
-  return PDFAs<TPDFDictionary>(p) || PDFAs<TPDFStream>(p);
 }
 
 }  // namespace rastelle

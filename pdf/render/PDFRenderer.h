@@ -30,6 +30,7 @@ class TPDFDeviceNColorSpace;
 class TPDFIndexedColorSpace;
 class TPDFLabColorSpace;
 class TPDFImageCache;
+class TFPLPattern;
 
 enum TPDFRenderDest : std::uint8_t {
   rdBitmap, rdWMF, rdEMF, rdEPS, rdPrinter, rdTextFunnel, rdImageList, rdEMFPlus, rdDeviceContext,
@@ -108,6 +109,21 @@ class TPDFRenderer {
   // Decoded image XObjects of the page being drawn (made on the first image).
   std::shared_ptr<TPDFImageCache> FImageCollection;
 
+  // Patterns and shadings made for this page, in creation order; one per source
+  // dictionary.
+  std::vector<std::unique_ptr<TFPLPattern>> FPatterns;
+  // The pattern or shading that Name (without its slash) names in Resources' "Pattern"
+  // dictionary, else its "Shading" dictionary; made on first use (a tiling pattern's
+  // cell picture is rendered then) and reused for the same dictionary. nullptr when
+  // there is no such stream or dictionary.
+  TFPLPattern* FindPattern(TPDFDictionary* Resources, const std::string& Name);
+  // Interprets Source (its own resources) onto a fresh bitmap that shows exactly the
+  // box PageLeft, PageBottom, PageWidth × PageHeight at FDPI. False when the box gives
+  // no bitmap (empty, or too large; the reason is in FErrorDesc).
+  bool RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth, double PageHeight);
+  // Frees the colour-space, pattern and decoded-image caches.
+  void ClearCachedResources();
+
  private:
   bool PrepareBitmap(const TPDFBox& Box, int Rotation);
   void BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H);
@@ -128,8 +144,8 @@ class TPDFRenderer {
   TPDFDeviceNColorSpace* DeviceNSpace(std::string_view Descriptor);
   TPDFIndexedColorSpace* IndexedSpace(std::string_view Descriptor);
   TPDFLabColorSpace* LabSpace(std::string_view Descriptor);
-  // Whether Resources names a pattern Name (a dictionary or stream).
-  static bool PatternExists(TPDFDictionary* Resources, const std::string& Name);
+  // Renders the cell of a tiling pattern into its FTileImageData and sets FTileScale.
+  void RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell);
 
   struct TCachedSpace;
   std::vector<std::unique_ptr<TCachedSpace>> FColorSpaces;  // handle − 1
@@ -141,6 +157,10 @@ class TPDFRenderer {
   int FLastProgress = -1;
   TPDFDictionary* FStampResources = nullptr;  // Helvetica for the built-in stamps
   std::vector<const TPDFObject*> FActiveSources;  // forms being run, to stop self-drawing
+  // Patterns whose cells are being drawn around this renderer, outermost first, and the
+  // cell pixels the page may still spend; shared by every cell renderer of the page.
+  std::vector<const TPDFDictionary*> FPatternChain;
+  std::shared_ptr<std::uint64_t> FCellPixelBudget;
 };
 
 }  // namespace rastelle

@@ -1,0 +1,116 @@
+// The renderer's part in patterns: finding them by name, keeping one per source
+// dictionary, and drawing a tiling cell into its picture with a second renderer.
+#include <algorithm>
+#include <cmath>
+
+#include "pdf/core/PDFDictionary.h"
+#include "pdf/core/PDFObject.h"
+#include "pdf/core/PDFStream.h"
+#include "pdf/render/FPLPattern.h"
+#include "pdf/render/PDFPictra.h"
+#include "pdf/render/PDFRenderer.h"
+#include "platform/Limits.h"
+
+namespace rastelle {
+
+TFPLPattern* TPDFRenderer::FindPattern(TPDFDictionary* Resources, const std::string& Name) {
+  if (!Resources) return nullptr;
+  TPDFObject* found = nullptr;
+  for (const char* category : {"Pattern", "Shading"}) {
+    if (auto* cat = Resources->ValueAs<TPDFDictionary>(category)) found = cat->FindValueByKeyName(Name, false);
+    if (found) break;
+  }
+  TPDFObject* resolved = PDFResolve(found);
+  TPDFStream* stream = PDFAs<TPDFStream>(resolved);
+  TPDFDictionary* source = stream ? stream->Dictionary() : PDFAs<TPDFDictionary>(resolved);
+  if (!source) return nullptr;
+  for (const auto& p : FPatterns)
+    if (p->FSource == source) return p.get();
+  auto pattern = std::make_unique<TFPLPattern>(FColorManager);
+  pattern->Populate(source);
+  pattern->FBaseMatrix = StartMatrix;
+  if (FCanvas && FCanvas->Model() == pmGDIPlus && stream && pattern->FPatternType == ptColorTile)
+    RenderCellPicture(*pattern, *stream);
+  FPatterns.push_back(std::move(pattern));
+  return FPatterns.back().get();
+}
+
+void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
+  // A cell that shows its own pattern (directly or through others) gets no picture on
+  // the inner level; so do cells nested too deep or past the page's pixel budget.
+  if (FPatternChain.size() >= static_cast<std::size_t>(limits::kMaxPatternNesting) ||
+      std::find(FPatternChain.begin(), FPatternChain.end(), Pattern.FSource) != FPatternChain.end())
+    return;
+  const auto box = Pattern.CellBox();
+  const double width = box[2], height = box[3];
+  if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
+  // Tiny cells are drawn ten times finer, so that the texture stays sharp; no side of
+  // the picture exceeds 3000 pixels.
+  const double dpi = FDPI;
+  double a = dpi;
+  if (width * a / 72 < 10 && height * a / 72 < 10) a = 10 * dpi;
+  const double aw = width * a / 72 > 3000 ? 3000 / (width * a / 72) * dpi : a;
+  if (height * a / 72 > 3000) a = dpi * 3000 / (height * a / 72);
+  a = std::min(a, aw);
+  if (!(a > 0) || !std::isfinite(a)) return;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(PixelsFor(width, a)) * static_cast<std::uint64_t>(PixelsFor(height, a));
+  if (!FCellPixelBudget) FCellPixelBudget = std::make_shared<std::uint64_t>(limits::kMaxCellPixelsPerPage);
+  if (pixels > *FCellPixelBudget) return;
+  *FCellPixelBudget -= pixels;
+
+  TPDFRenderer cell(*FDocument);
+  cell.FGDIPlusSettings = FGDIPlusSettings;
+  cell.FontSelector = FontSelector;
+  cell.FOCGStateList = FOCGStateList;
+  cell.FDestination = rdBitmap;
+  cell.FPageDict = FPageDict;
+  cell.FDPI = a;
+  cell.FPatternChain = FPatternChain;
+  cell.FPatternChain.push_back(Pattern.FSource);
+  cell.FCellPixelBudget = FCellPixelBudget;
+  Pattern.FTileScale = dpi / a;
+  if (cell.RenderSource(Cell, box[0], box[1], width, height)) Pattern.FTileImageData = std::move(cell.FBitmap);
+}
+
+bool TPDFRenderer::RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth,
+                                double PageHeight) {
+  FUseInitialState = false;
+  FColorManager.FFixedGamma = FGDIPlusSettings.UseGammaCorrection;
+  if (FDPI == 0) FDPI = 1.0;
+  CanvasMat = TPDFXForm{};
+  if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageLeft) || !std::isfinite(PageBottom) ||
+      !std::isfinite(FDPI) || FDPI < 0)
+    return false;
+  const double exactW = PageWidth * FDPI / 72, exactH = PageHeight * FDPI / 72;
+  const double limit = static_cast<double>(limits::kMaxBitmapPixels);
+  if (!(exactW < limit) || !(exactH < limit) || (exactW + 1) * (exactH + 1) > limit) {
+    FErrorDesc = "Picture too large to render";
+    return false;
+  }
+  const auto w = PixelsFor(PageWidth, FDPI), h = PixelsFor(PageHeight, FDPI);
+  FBitmap = TPDFBitmap(static_cast<int>(w), static_cast<int>(h));
+  FMaxX = FBitmap.Width();
+  FMaxY = FBitmap.Height();
+  // The box fills the bitmap exactly, y growing downwards.
+  CanvasMat = Multiply(TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom},
+                       TPDFXForm{static_cast<double>(w) / PageWidth, 0, 0, -static_cast<double>(h) / PageHeight, 0,
+                                 static_cast<double>(h)});
+  Pictra = std::make_unique<TPDFPictra>();
+  FCanvas = Pictra.get();
+  if (FGDIPlusSettings.UseGDIPlus) FCanvas->UseGDIPlusModel(FBitmap, FGDIPlusSettings);
+  else FCanvas->UseGDIModel(FBitmap);
+  FCanvas->SetPathCombineMode(FGDIPlusSettings.PathCombineMode);
+  FCanvas->SetPageHeight(PageHeight);
+  StartMatrix = CanvasMat;
+  FLastProgress = -1;
+  TPDFDictionary* dict = Source.Dictionary();
+  TPDFDictionary* resources = dict ? dict->ValueAs<TPDFDictionary>("Resources") : nullptr;
+  if (!resources && dict && (dict->DictType().empty() || dict->DictType() == "XObject")) resources = ParentResources;
+  RunContent(Source.GetDecodedStream(), resources, &Source);
+  FCanvas->Flush();
+  FCanvas = nullptr;
+  Pictra.reset();
+  return true;
+}
+
+}  // namespace rastelle

@@ -1,0 +1,481 @@
+// Shadings and tiling patterns: what a pattern reads from its dictionary (stops, cell
+// pictures), how fills with it look, and the fall-backs to the solid fill colour.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/core/PDFDocument.h"
+#include "pdf/core/PDFPageTree.h"
+#include "pdf/render/FPLPattern.h"
+#include "pdf/render/PDFRenderer.h"
+#include "pdf/render/PDFTraceCanvas.h"
+#include "../../support/MiniPDF.h"
+
+namespace rastelle {
+namespace {
+
+using rastelle::testing::MiniPDF;
+using TRGB = std::array<int, 3>;
+
+std::string StreamObject(const std::string& Dict, const std::string& Data) {
+  return "<< " + Dict + " /Length " + std::to_string(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
+}
+
+// A 100 × 100 page: Content is its stream, Resources the resource dictionary, Extra
+// more objects numbered from 5.
+std::string PagePDF(const std::string& Content, const std::string& Resources, const std::vector<std::string>& Extra = {}) {
+  std::vector<std::string> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources " +
+                                      Resources + " >>",
+                                  StreamObject("", Content)};
+  bodies.insert(bodies.end(), Extra.begin(), Extra.end());
+  return MiniPDF(bodies);
+}
+
+// One page rendered, with the renderer kept for its patterns. With Trace the content is
+// drawn on a recording canvas (patterns still get their cell pictures).
+struct TPage {
+  TPDFDocument Doc;
+  std::unique_ptr<TPDFRenderer> R;
+  TPDFTraceCanvas Trace;
+
+  TPage(const std::string& Pdf, double DPI, bool UseTrace, bool AntiAliased = true) {
+    Doc.LoadFromString(Pdf, "");
+    R = std::make_unique<TPDFRenderer>(Doc);
+    R->FDPI = DPI;
+    R->FPageDict = Doc.PageTree().GetPage(1);
+    R->FGDIPlusSettings.UseGDIPlus = AntiAliased;
+    if (UseTrace) R->FExternalCanvas = &Trace;
+    R->Render();
+  }
+  TRGB Pixel(int X, int Y) const {
+    const std::uint8_t* p = R->FBitmap.Row(Y) + 3 * X;
+    return {p[2], p[1], p[0]};
+  }
+  std::string Painted() const {
+    std::string s;
+    for (const auto& l : Trace.Lines())
+      if (l.rfind("Fill", 0) == 0 || l.rfind("Stroke", 0) == 0) s += l + "\n";
+    return s;
+  }
+};
+
+bool Near(TRGB A, TRGB B, int Tolerance) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(A[i] - B[i]) > Tolerance) return false;
+  return true;
+}
+
+std::string Show(TRGB C) { return std::to_string(C[0]) + "," + std::to_string(C[1]) + "," + std::to_string(C[2]); }
+
+// Gives the canvas blue as its last solid fill colour: what fills fall back to.
+const std::string kBlueFirst = "0 0 1 rg 0 0 1 1 re f ";
+
+// An axial shading resource /S with this colour space and function text (object 5 may
+// hold a function stream), painted by 'sh'.
+TPage AxialPage(const std::string& ColorSpace, const std::string& Function, const std::vector<std::string>& Extra = {},
+                const std::string& Coords = "[0 0 100 0]") {
+  return TPage(PagePDF(kBlueFirst + "/S sh", "<< /Shading << /S << /ShadingType 2 /ColorSpace " + ColorSpace +
+                                             " /Coords " + Coords + " /Function " + Function + " >> >> >>",
+                       Extra),
+               72, true);
+}
+
+const TFPLPattern* OnlyPattern(const TPage& P) { return P.R->FPatterns.size() == 1 ? P.R->FPatterns[0].get() : nullptr; }
+
+TEST(AxialShading, StopCountsComeFromTheFunction) {
+  const std::string rgbRamp = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 3.7 >>";
+  std::string samples;
+  for (int i = 0; i < 256; ++i) samples += {static_cast<char>(i), 0, static_cast<char>(255 - i)};
+  const std::string sampled = StreamObject("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [256] /BitsPerSample 8", samples);
+  const std::string part = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] >>";
+  const std::string stitched = "<< /FunctionType 3 /Domain [0 1] /Bounds [0.05 0.1] /Encode [0 1 0 1 0 1] /Functions [" +
+                               part + part + part + "] >>";
+  const std::string tiny = StreamObject("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [1] /BitsPerSample 8", "abc");
+  const std::string huge = StreamObject("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2000000000] /BitsPerSample 8", "abc");
+  struct TCase { std::string Function; std::vector<std::string> Extra; int Stops; } cases[] = {
+      {rgbRamp, {}, 2},               // exponential: a straight ramp whatever the exponent
+      {"5 0 R", {sampled}, 256},      // sampled: its first Size
+      {stitched, {}, 8},              // stitching: 2 + 2 + 2 + 2
+      {"5 0 R", {tiny}, 2},           // a single sample still gives a gradient
+      {"5 0 R", {huge}, 4096},        // a huge Size is bounded
+  };
+  for (const auto& c : cases) {
+    const TPage p = AxialPage("/DeviceRGB", c.Function, c.Extra);
+    const TFPLPattern* pat = OnlyPattern(p);
+    ASSERT_TRUE(pat) << c.Function;
+    EXPECT_EQ(pat->FPatternType, ptAxial) << c.Function;
+    EXPECT_EQ(pat->GetRGBCount(), c.Stops) << c.Function;
+  }
+  // The stitched stops are spread evenly over 0..1 whatever the Bounds: stop 4 of 8 is
+  // t = 4/7, inside the third part.
+  const TPage stitchedPage = AxialPage("/DeviceRGB", stitched);
+  const TFPLPattern* pat = OnlyPattern(stitchedPage);
+  ASSERT_TRUE(pat);
+  const double u = (4.0 / 7 - 0.1) / 0.9;
+  EXPECT_NEAR(pat->GetRGB(4, 0), u, 1e-9);
+  // Sampled stops follow the samples.
+  const TPage sampledPage = AxialPage("/DeviceRGB", "5 0 R", {sampled});
+  const TFPLPattern* s = OnlyPattern(sampledPage);
+  ASSERT_TRUE(s);
+  EXPECT_NEAR(s->GetRGB(255, 0), 1.0, 1e-9);
+  EXPECT_NEAR(s->GetRGB(255, 2), 0.0, 1e-9);
+  EXPECT_NEAR(s->GetRGB(100, 0), 100 / 255.0, 1e-9);
+}
+
+TEST(AxialShading, ColourSpacesThatGiveStopsAndThoseThatDoNot) {
+  const std::string f3 = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>";  // no Range: 3 outputs
+  const std::string f4 = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 1] /C1 [0 0 0 1] >>";
+  const std::string f1 = "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>";
+  const std::string tintToRGB = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [0 1 0] >>";
+  struct TCase { std::string Space; std::string Function; std::vector<std::string> Extra; bool Known; TRGB Stop0; } cases[] = {
+      {"/DeviceRGB", f3, {}, true, {255, 0, 0}},
+      {"/DeviceCMYK", f4, {}, true, {35, 31, 32}},
+      {"[/CalRGB << >>]", f3, {}, true, {255, 0, 0}},
+      {"[/ICCBased 5 0 R]", f3, {StreamObject("/N 3 /Alternate /DeviceRGB", "icc")}, true, {255, 0, 0}},
+      {"[/ICCBased 5 0 R]", f4, {StreamObject("/N 4 /Alternate /DeviceCMYK", "icc")}, true, {35, 31, 32}},
+      {"[/ICCBased 5 0 R]", f3, {StreamObject("/N 3", "icc")}, true, {255, 0, 0}},
+      {"[/Separation /Spot /DeviceRGB " + tintToRGB + "]", f1, {}, true, {0, 255, 0}},
+      {"[/DeviceN [/A] /DeviceRGB " + tintToRGB + "]", f1, {}, true, {0, 255, 0}},
+      // Not drawn: the fill keeps the solid colour.
+      {"/DeviceGray", f1, {}, false, {}},
+      {"[/CalGray << >>]", f1, {}, false, {}},
+      {"[/Lab << >>]", f3, {}, false, {}},
+      {"[/ICCBased 5 0 R]", f1, {StreamObject("/N 1", "icc")}, false, {}},
+      {"[/ICCBased 5 0 R]", f4, {StreamObject("/N 4", "icc")}, false, {}},
+      {"[/ICCBased 5 0 R]", f1, {StreamObject("/N 1 /Alternate /DeviceGray", "icc")}, false, {}},
+      {"[/DeviceRGB]", f3, {}, false, {}},        // arrays need two elements
+      {"/DeviceRGB", f4, {}, false, {}},          // output count does not match
+      {"/DeviceRGB", "<< /FunctionType 7 >>", {}, false, {}},
+      {"/DeviceRGB", "<< /FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0] >>", {}, false, {}},  // two inputs
+  };
+  for (const auto& c : cases) {
+    const TPage p = AxialPage(c.Space, c.Function, c.Extra);
+    const TFPLPattern* pat = OnlyPattern(p);
+    ASSERT_TRUE(pat) << c.Space;
+    EXPECT_EQ(pat->IsKnownType(), c.Known) << c.Space << " " << c.Function;
+    if (c.Known) {
+      const TRGB got{int(std::lround(pat->GetRGB(0, 0) * 255)), int(std::lround(pat->GetRGB(0, 1) * 255)),
+                     int(std::lround(pat->GetRGB(0, 2) * 255))};
+      EXPECT_TRUE(Near(got, c.Stop0, 1)) << c.Space << ": " << Show(got);
+      EXPECT_NE(p.Painted().find("FillClippingPath\nFillPath nz 4pts pattern"), std::string::npos) << c.Space << "\n" << p.Painted();
+    } else {
+      // The clip area is filled with the last solid fill colour.
+      EXPECT_NE(p.Painted().find("FillClippingPath\nFillPath nz 4pts #0000FF"), std::string::npos) << c.Space << "\n" << p.Painted();
+    }
+  }
+}
+
+TEST(AxialShading, ShadingsOfOtherTypesAndBadDictionariesFallBackToTheSolidColour) {
+  const std::string f3 = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>";
+  const std::string cases[] = {
+      "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 50 0 50 50 40] /Function " + f3 + " >>",  // radial
+      "<< /ShadingType 1 /ColorSpace /DeviceRGB /Function " + f3 + " >>",
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 (x) 0] /Function " + f3 + " >>",
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] >>",
+  };
+  for (const auto& shading : cases) {
+    const TPage p(PagePDF(kBlueFirst + "/S sh", "<< /Shading << /S " + shading + " >> >>"), 72, false);
+    for (const auto& [x, y] : {std::pair{1, 1}, {50, 50}, {98, 98}})
+      EXPECT_EQ(p.Pixel(x, y), (TRGB{0, 0, 255})) << shading << " at " << x << "," << y;
+  }
+}
+
+TEST(AxialShading, GradientRunsAlongTheAxisAndRepeatsBeyondItsEnds) {
+  const std::string f = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>";
+  for (const char* extend : {"", "/Extend [true true]"}) {
+    const TPage p(PagePDF("/S sh", std::string("<< /Shading << /S << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 50 0] ") +
+                                       extend + " /Function " + f + " >> >> >>"),
+                  72, false);
+    EXPECT_TRUE(Near(p.Pixel(2, 50), {243, 0, 12}, 6)) << Show(p.Pixel(2, 50));
+    EXPECT_TRUE(Near(p.Pixel(47, 50), {12, 0, 243}, 6)) << Show(p.Pixel(47, 50));
+    EXPECT_TRUE(Near(p.Pixel(25, 50), {125, 0, 130}, 6)) << Show(p.Pixel(25, 50));
+    // Extend or not, the ramp starts again past x = 50.
+    EXPECT_TRUE(Near(p.Pixel(52, 50), p.Pixel(2, 50), 2)) << extend << " " << Show(p.Pixel(52, 50));
+    EXPECT_TRUE(Near(p.Pixel(97, 50), p.Pixel(47, 50), 2)) << extend;
+  }
+}
+
+TEST(AxialShading, OpaqueUnderFillAlphaAndNeverOnStrokes) {
+  const std::string res =
+      "<< /ExtGState << /H << /ca 0.5 /CA 0.5 >> >> /Pattern << /P << /PatternType 2 /Shading << /ShadingType 2"
+      " /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [1 0 0] >> >> >> >> >>";
+  const TPage p(PagePDF("0 0 1 rg 0 0 100 100 re f /H gs /Pattern cs /P scn 0 0 50 100 re f"
+                        " 0 1 0 RG /Pattern CS /P SCN 20 w 70 0 m 70 100 l S",
+                        res),
+                72, false);
+  EXPECT_EQ(p.Pixel(25, 50), (TRGB{255, 0, 0}));     // the gradient is opaque
+  EXPECT_TRUE(Near(p.Pixel(70, 50), {0, 128, 128}, 2)) << Show(p.Pixel(70, 50));  // green at 0.5 over blue
+}
+
+TEST(AxialShading, PlainBackEndFillsWithTheSolidColour) {
+  const std::string res =
+      "<< /Pattern << /P << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0]"
+      " /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [1 0 0] >> >> >> >> >>";
+  const TPage p(PagePDF(kBlueFirst + "/Pattern cs /P scn 0 0 50 100 re f", res), 72, false, false);
+  EXPECT_EQ(p.Pixel(25, 50), (TRGB{0, 0, 255}));
+}
+
+TEST(AxialShading, PatternSpaceIsTheDefaultSpaceButShShadingsFollowTheCTM) {
+  const std::string fn = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>";
+  const std::string shading = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 50 0] /Function " + fn + " >>";
+  const std::string res = "<< /Shading << /S " + shading + " >> /Pattern << /P << /PatternType 2 /Shading " + shading +
+                          " /Matrix [1 0 0 1 50 0] >> >> >>";
+  // The pattern starts at x = 50 of the page, whatever cm says.
+  const TPage pat(PagePDF("1 0 0 1 30 0 cm /Pattern cs /P scn -30 0 100 100 re f", res), 72, false);
+  EXPECT_TRUE(Near(pat.Pixel(52, 50), {243, 0, 12}, 6)) << Show(pat.Pixel(52, 50));
+  // A shading painted with sh lies in user space: it starts at x = 30.
+  const TPage sh(PagePDF("1 0 0 1 30 0 cm /S sh", res), 72, false);
+  EXPECT_TRUE(Near(sh.Pixel(32, 50), {243, 0, 12}, 6)) << Show(sh.Pixel(32, 50));
+}
+
+// --- tiling patterns ---------------------------------------------------------------------
+
+std::string TilingPattern(const std::string& Box, const std::string& Steps, const std::string& Cell,
+                          const std::string& More = "") {
+  return StreamObject("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox " + Box + " " + Steps +
+                          " /Resources << /Pattern << /P 5 0 R /Q 6 0 R >> >> " + More,
+                      Cell);
+}
+
+TEST(TilingPattern, CellPictureResolution) {
+  struct TCase { std::string Box, Steps; double DPI; int W, H; double Scale; } cases[] = {
+      {"[0 0 5 5]", "/XStep 5 /YStep 5", 110, 77, 77, 0.1},              // tiny cells: ten times finer
+      {"[0 0 3000 100]", "/XStep 3000 /YStep 100", 110, 3000, 100, 110.0 / 72},  // 3000 pixels at most
+      {"[0 0 100 3000]", "/XStep 100 /YStep 3000", 110, 100, 3000, 110.0 / 72},
+      {"[0 0 10 10]", "/XStep 25 /YStep 15", 110, 16, 16, 1.0},          // the box width, not the step
+      {"[0 0 10 10]", "/XStep 4 /YStep 5", 72, 40, 50, 0.1},             // the step when smaller
+      {"[10 10 0 0]", "", 72, 10, 10, 1.0},                               // box normalised, steps from it
+      {"[0 0 1000000000 10]", "/XStep 1000000000 /YStep 10", 110, 3000, 1, 1e9 / 3000 / 72 * 110},  // giant box
+  };
+  for (const auto& c : cases) {
+    const TPage p(PagePDF("/Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
+                          {TilingPattern(c.Box, c.Steps, "0 0 1 rg 0 0 2 2 re f")}),
+                  c.DPI, true);
+    const TFPLPattern* pat = OnlyPattern(p);
+    ASSERT_TRUE(pat) << c.Box;
+    EXPECT_EQ(pat->FPatternType, ptColorTile);
+    EXPECT_EQ(pat->FTileImageData.Width(), c.W) << c.Box << " " << c.Steps;
+    EXPECT_EQ(pat->FTileImageData.Height(), c.H) << c.Box << " " << c.Steps;
+    EXPECT_NEAR(pat->FTileScale, c.Scale, 1e-9 * c.Scale) << c.Box;
+  }
+}
+
+TEST(TilingPattern, BadCellsGiveNoPictureOrStayUnknown) {
+  struct TCase { std::string Dict; TFPLPatternType Type; bool Picture; } cases[] = {
+      {"/TilingType 1 /BBox [0 0 10 10] /XStep -10 /YStep 10", ptColorTile, false},  // negative step: empty
+      {"/TilingType 1 /BBox [0 0 0 10]", ptColorTile, false},                        // zero-width box
+      {"/TilingType 4 /BBox [0 0 10 10]", ptUnknown, false},
+      {"/BBox [0 0 10 10]", ptUnknown, false},
+      {"/TilingType 1 /BBox [0 0 10]", ptUnknown, false},
+      {"/TilingType 1 /BBox [0 0 10 (x)]", ptUnknown, false},
+  };
+  for (const auto& c : cases) {
+    const TPage p(PagePDF(kBlueFirst + "/Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
+                          {StreamObject("/PatternType 1 " + c.Dict, "1 0 0 rg 0 0 5 5 re f")}),
+                  72, false);
+    const TFPLPattern* pat = OnlyPattern(p);
+    ASSERT_TRUE(pat) << c.Dict;
+    EXPECT_EQ(pat->FPatternType, c.Type) << c.Dict;
+    EXPECT_EQ(!pat->FTileImageData.Empty(), c.Picture) << c.Dict;
+    // Unknown patterns fill with the solid colour; a tile without a picture paints nothing.
+    EXPECT_EQ(p.Pixel(50, 50), (c.Type == ptUnknown ? TRGB{0, 0, 255} : TRGB{255, 255, 255})) << c.Dict;
+  }
+}
+
+TEST(TilingPattern, CellsRepeatAtTheirSizeWithThePatternMatrix) {
+  // A 10 × 10 cell, red in its lower left quarter, white elsewhere.
+  const std::string cell = "1 0 0 rg 0 0 5 5 re f";
+  for (const char* matrix : {"", "/Matrix [1 0 0 1 5 0]"}) {
+    const TPage p(PagePDF("2 0 0 2 0 0 cm /Pattern cs /P scn 0 0 50 50 re f", "<< /Pattern << /P 5 0 R >> >>",
+                          {TilingPattern("[0 0 10 10]", "/XStep 10 /YStep 10", cell, matrix)}),
+                  72, false);
+    const int shift = *matrix ? 5 : 0;
+    for (int x : {2, 7, 12, 17, 52}) {
+      // Device row 97 is page y 2.5: the lower half of the first cell row.
+      const bool red = ((x + 10 - shift) % 10) < 5;
+      EXPECT_EQ(p.Pixel(x, 97), (red ? TRGB{255, 0, 0} : TRGB{255, 255, 255})) << matrix << " x " << x;
+      EXPECT_EQ(p.Pixel(x, 92), (TRGB{255, 255, 255})) << matrix << " x " << x;
+    }
+  }
+}
+
+TEST(TilingPattern, StepsBeyondTheBoxLeaveWhiteGaps) {
+  const TPage p(PagePDF("0 0 1 rg 0 0 100 100 re f /Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
+                        {TilingPattern("[0 0 10 10]", "/XStep 20 /YStep 15", "1 0 0 rg 0 0 10 10 re f")}),
+                110, false);
+  const auto px = [](double Points) { return static_cast<int>(Points * 110 / 72); };
+  EXPECT_EQ(p.Pixel(px(5), px(95)), (TRGB{255, 0, 0}));
+  EXPECT_EQ(p.Pixel(px(15), px(95)), (TRGB{255, 255, 255}));
+  EXPECT_EQ(p.Pixel(px(25), px(95)), (TRGB{255, 0, 0}));
+  EXPECT_EQ(p.Pixel(px(5), px(88)), (TRGB{255, 255, 255}));  // page y 12: between rows of cells
+  EXPECT_EQ(p.Pixel(px(5), px(80)), (TRGB{255, 0, 0}));      // page y 20: second row
+}
+
+TEST(TilingPattern, UncolouredCellsUseTheirOwnColours) {
+  const TPage p(PagePDF("/CS cs 1 0 0 /P scn 0 0 100 100 re f",
+                        "<< /ColorSpace << /CS [/Pattern /DeviceRGB] >> /Pattern << /P 5 0 R >> >>",
+                        {StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
+                                      "0 0 5 5 re f")}),
+                72, false);
+  EXPECT_EQ(p.Pixel(2, 97), (TRGB{0, 0, 0}));
+  EXPECT_EQ(p.Pixel(7, 97), (TRGB{255, 255, 255}));
+}
+
+TEST(TilingPattern, APatternUsedTwiceIsMadeOnce) {
+  const TPage p(PagePDF("/Pattern cs /P scn 0 0 40 40 re f /Pattern CS /P SCN /DeviceRGB cs 0 0 1 rg /Pattern cs /P scn 50 50 40 40 re f",
+                        "<< /Pattern << /P 5 0 R >> >>",
+                        {TilingPattern("[0 0 10 10]", "", "1 0 0 rg 0 0 10 10 re f")}),
+                72, false);
+  EXPECT_EQ(p.R->FPatterns.size(), 1u);
+  EXPECT_EQ(p.Pixel(20, 80), (TRGB{255, 0, 0}));
+  EXPECT_EQ(p.Pixel(70, 30), (TRGB{255, 0, 0}));
+}
+
+TEST(TilingPattern, CellsThatDrawThemselvesEnd) {
+  // P's cell fills with P; Q's cell with P and Q: nesting ends and the page renders.
+  const std::string selfCell = "1 0 0 rg 0 0 5 5 re f /Pattern cs /P scn 5 5 5 5 re f";
+  const std::string mutual = "/Pattern cs /P scn 0 0 10 10 re f /Q scn 0 0 3 3 re f";
+  const TPage p(PagePDF("/Pattern cs /Q scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R /Q 6 0 R >> >>",
+                        {TilingPattern("[0 0 10 10]", "", selfCell), TilingPattern("[0 0 10 10]", "", mutual)}),
+                72, false);
+  EXPECT_TRUE(p.R->FErrorDesc.empty()) << p.R->FErrorDesc;
+  EXPECT_EQ(p.Pixel(2, 97), (TRGB{255, 0, 0}));  // P drawn inside Q's cell
+}
+
+// --- soft masks and blend modes ------------------------------------------------------------
+
+TEST(PatternState, SoftMasksAndBlendModesAreStoredOnly) {
+  const std::string res =
+      "<< /ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R >> /BM /Multiply >> >> >>";
+  const TPage p(PagePDF("0 0 1 rg 0 0 100 100 re f /M gs 1 0 0 rg 0 0 50 100 re f", res,
+                        {StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f")}),
+                72, false);
+  EXPECT_EQ(p.Pixel(25, 50), (TRGB{255, 0, 0}));  // neither masked nor multiplied
+  TPage traced(PagePDF("/M gs 0 0 10 10 re f", res,
+                       {StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f")}),
+               72, true);
+  EXPECT_EQ(traced.Trace.BlendMode(), bmMultiply);
+}
+
+// --- the corpus files ------------------------------------------------------------------
+
+// A page of a corpus file at 72 dpi (1 pixel = 1 point; rows count from the top of the
+// 400 × 300 pages), without text.
+struct TCorpusPage {
+  TPDFDocument Doc;
+  std::unique_ptr<TPDFRenderer> R;
+  int Height = 0;
+
+  TCorpusPage(const std::string& Name, int Page) {
+    std::ifstream in(std::string(RASTELLE_CORPUS_DIR) + "/pdf/" + Name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    Doc.LoadFromString(bytes.str(), "");
+    R = std::make_unique<TPDFRenderer>(Doc);
+    R->FPageDict = Doc.PageTree().GetPage(Page);
+    R->Render();
+    Height = R->FBitmap.Height();
+  }
+  // The pixel at page point (X, Y).
+  TRGB At(int X, int Y) const {
+    const std::uint8_t* p = R->FBitmap.Row(Height - 1 - Y) + 3 * X;
+    return {p[2], p[1], p[0]};
+  }
+};
+
+bool HaveCorpus() { return std::filesystem::exists(std::string(RASTELLE_CORPUS_DIR) + "/pdf/gfx-shadings.pdf"); }
+
+TEST(CorpusPatterns, ShShadings) {
+  if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
+  {
+    // Axial red to blue over x 100..300 in clip rectangles 20..380: the ramp repeats, and
+    // the lower rectangle (Extend true) looks like the upper one.
+    const TCorpusPage p("gfx-shadings.pdf", 1);
+    EXPECT_TRUE(Near(p.At(101, 200), {255, 0, 0}, 4)) << Show(p.At(101, 200));
+    EXPECT_TRUE(Near(p.At(298, 200), {0, 0, 255}, 4)) << Show(p.At(298, 200));
+    EXPECT_TRUE(Near(p.At(50, 200), p.At(250, 200), 2)) << Show(p.At(50, 200));
+    EXPECT_TRUE(Near(p.At(350, 200), p.At(150, 200), 2));
+    for (int x : {30, 101, 200, 298, 370}) EXPECT_EQ(p.At(x, 80), p.At(x, 200)) << x;
+  }
+  for (int page : {2, 3}) {
+    // Radial shadings fill their clip rectangle with the last solid fill colour.
+    const TCorpusPage p("gfx-shadings.pdf", page);
+    const TRGB c = p.At(200, 150);
+    for (const auto& [x, y] : {std::pair{25, 25}, {375, 265}, {100, 200}}) EXPECT_EQ(p.At(x, y), c) << page;
+    EXPECT_EQ(p.At(10, 10), (TRGB{255, 255, 255}));  // outside the clip
+  }
+  {
+    // DeviceGray axial: one solid colour; DeviceCMYK axial: a ramp; function-based and
+    // mesh shadings: solid too.
+    const TCorpusPage p("gfx-shadings.pdf", 5);
+    for (int x : {25, 200, 375}) EXPECT_EQ(p.At(x, 262), p.At(200, 262)) << x;
+    EXPECT_TRUE(Near(p.At(21, 227), {255, 255, 255}, 3)) << Show(p.At(21, 227));
+    EXPECT_FALSE(Near(p.At(21, 227), p.At(378, 227), 60));
+    for (int x : {25, 375}) {
+      EXPECT_EQ(p.At(x, 70), p.At(200, 70)) << x;
+      EXPECT_EQ(p.At(x, 145), p.At(200, 145)) << x;
+    }
+  }
+  {
+    // Shading patterns: a ramp inside the star; the gradient fill under ca 0.5 is opaque,
+    // so the black bar under it does not show through.
+    const TCorpusPage p("gfx-shadings.pdf", 4);
+    EXPECT_FALSE(Near(p.At(60, 150), p.At(140, 150), 60));
+    EXPECT_EQ(p.At(250, 252), p.At(250, 245));
+  }
+}
+
+TEST(CorpusPatterns, FunctionTypesDriveAxialShadings) {
+  if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
+  const TCorpusPage p("gfx-functions.pdf", 1);
+  // Seven bands from y = 250 down in steps of 38 over x 150..390; the first five are
+  // ramps.
+  for (int i = 0; i < 5; ++i) {
+    const int y = 250 - i * 38 + 15;
+    bool varies = false;
+    for (int x : {190, 230, 270, 310, 350, 388}) varies = varies || !Near(p.At(152, y), p.At(x, y), 40);
+    EXPECT_TRUE(varies) << "band " << i << " " << Show(p.At(152, y));
+  }
+  // Type 0 with 256 samples: red rises, green falls.
+  EXPECT_TRUE(Near(p.At(151, 265), {1, 254, 4}, 6)) << Show(p.At(151, 265));
+  EXPECT_TRUE(Near(p.At(389, 265), {254, 1, 250}, 8)) << Show(p.At(389, 265));
+  // Calculator functions give two stops, f(0) and f(1): the ifelse band runs from black
+  // to black, and the sine band (equal at both ends) is one colour.
+  for (int x : {152, 270, 388}) {
+    EXPECT_EQ(p.At(x, 250 - 5 * 38 + 15), (TRGB{0, 0, 0})) << x;
+    EXPECT_TRUE(Near(p.At(x, 250 - 6 * 38 + 15), {0, 64, 191}, 1)) << x << " " << Show(p.At(x, 250 - 6 * 38 + 15));
+  }
+  // Type 2 with N 1 from white to dark red.
+  EXPECT_TRUE(Near(p.At(151, 250 - 2 * 38 + 15), {255, 255, 255}, 4));
+  EXPECT_TRUE(Near(p.At(389, 250 - 2 * 38 + 15), {205, 0, 0}, 4));
+}
+
+TEST(CorpusPatterns, TilingPatterns) {
+  if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
+  const TCorpusPage p("gfx-tiling.pdf", 1);
+  // Five patterns made, the coloured one shared by its two uses; the missing name none.
+  EXPECT_EQ(p.R->FPatterns.size(), 5u);
+  // The coloured 20-point cell: red square at its lower left, blue at its upper right,
+  // with cells starting at page multiples of 20.
+  EXPECT_EQ(p.At(27, 182), (TRGB{255, 0, 0}));
+  EXPECT_EQ(p.At(37, 172), (TRGB{0, 0, 255}));
+  EXPECT_EQ(p.At(27, 175), (TRGB{255, 255, 255}));
+  EXPECT_EQ(p.At(27, 22), (TRGB{255, 0, 0}));  // used again at the bottom
+  // The missing pattern paints white inside its black frame.
+  EXPECT_EQ(p.At(355, 20), (TRGB{255, 255, 255}));
+  // Uncoloured cells are drawn in their own colour (black), not in the scn colour.
+  bool black = false;
+  for (int x = 145; x < 160; ++x) black = black || p.At(x, 176) == TRGB{0, 0, 0};
+  EXPECT_TRUE(black);
+}
+
+}  // namespace
+}  // namespace rastelle
