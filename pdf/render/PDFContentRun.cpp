@@ -595,17 +595,24 @@ void TPDFContentRun::NextLine() {
 
 void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   if (!FFont || S.TextSize == 0) return;
-  TPDFTextFont& font = *FFont;
+  // Held here: a Type 3 glyph procedure may select other fonts while this one shows.
+  const std::shared_ptr<TPDFTextFont> held = FFont;
+  TPDFTextFont& font = *held;
   const bool type3 = font.IsType3();
-  const double u = type3 ? 1 : 1000;
+  // The pen counts thousandths of text space per unit of font size for every font; a
+  // Type 3 font's widths are in its glyph space and its font matrix maps them there.
+  const double u = 1000;
   const double E = 1.0;
   const TPDFXForm fm = type3 ? font.FontMatrix() : TPDFXForm{};
+  const double widthScale = type3 ? fm.eM11 * u : 1;
   const TPDFXForm saved = R.CanvasMat;
-  const TPDFXForm glyphSpace = Multiply(
-      Multiply(Multiply({S.TextSize / u * S.TextScaling / 100, 0, 0, S.TextSize / u, 0, 0}, fm), S.TM), R.CanvasMat);
+  const TPDFXForm glyphSpace =
+      Multiply(Multiply({S.TextSize / u * S.TextScaling / 100, 0, 0, S.TextSize / u, 0, 0}, S.TM), R.CanvasMat);
   R.CanvasMat = glyphSpace;
   TPDFPictra& c = *R.FCanvas;
-  const bool collect = FVisible;
+  // Type 3 glyphs paint themselves; invisible and clip-only text paints nothing.
+  const bool collect = FVisible && !type3;
+  const bool runGlyphs = FVisible && type3 && (S.TextRenderingMode & 3) != 3;
   if (collect && !FPathOpen) {
     c.BeginPath();
     FPathOpen = true;
@@ -616,15 +623,16 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   for (const std::string& item : Items) {
     if (item.empty()) continue;
     if (item[0] != '(' && item[0] != '<') {
-      double n = ParseNumber(item) * u / 1000 / E * std::abs(S.TextScaling) / 100;
-      if (type3 && fm.eM11 != 0) n /= fm.eM11;
+      const double n = ParseNumber(item) * u / 1000 / E * std::abs(S.TextScaling) / 100;
       if (font.IsVertical()) y -= n;
       else x -= n;
       continue;
     }
     for (const TPDFCharCode& code : font.SplitCodes(StringBytes(item))) {
-      if (collect) font.AddGlyphPath(c, code.Code, Multiply(Translate(x, y + rise), glyphSpace));
-      double adv = font.GlyphWidth(code.Code) + S.CharSpacing * spacingUnit;
+      const TPDFXForm at = Multiply(Translate(x, y + rise), glyphSpace);
+      if (collect) font.AddGlyphPath(c, code.Code, at);
+      if (runGlyphs) RunGlyphProcedure(font, code.Code, Multiply(Multiply(fm, {u, 0, 0, u, 0, 0}), at));
+      double adv = font.GlyphWidth(code.Code) * widthScale + S.CharSpacing * spacingUnit;
       if (code.Code == 32 && code.Length == 1) adv += S.WordSpacing * spacingUnit;
       if (!std::isfinite(adv)) adv = 0;
       if (font.IsVertical()) y -= adv;
@@ -634,6 +642,29 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   S.TM = Multiply(Translate(S.TextScaling / 100 * E * S.TextSize * x / u, S.TextScaling / 100 * E * S.TextSize * y / u), S.TM);
   R.CanvasMat = saved;
   if (collect) PaintText();
+}
+
+void TPDFContentRun::RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, const TPDFXForm& GlyphMat) {
+  if (R.FGlyphNesting >= limits::kMaxGlyphProcedureNesting) return;
+  const std::string proc = Font.GlyphProcedure(Code);
+  if (proc.empty()) return;
+  // The procedure starts from the text's state under the glyph matrix; whatever it
+  // changes (clip, matrix, blend mode) is undone afterwards; its state and fonts are its
+  // own run's.
+  const TPDFXForm textMat = R.CanvasMat;
+  const TPDFClipRegion clip = R.FCanvas->GetCurrentClipRegion();
+  R.FInitialState = S;
+  R.FUseInitialState = true;
+  R.CanvasMat = GlyphMat;
+  TPDFDictionary* res = PDFResolveAs<TPDFDictionary>(Font.GlyphResources());
+  R.ParentResources = FResources;
+  ++R.FGlyphNesting;
+  R.RunContent(proc, res ? res : FResources);
+  --R.FGlyphNesting;
+  R.FUseInitialState = false;
+  R.FCanvas->SetClippingRegion(clip);
+  R.FCanvas->SetBlendMode(S.BlendMode);
+  R.CanvasMat = textMat;
 }
 
 void TPDFContentRun::PaintText() {

@@ -3,6 +3,7 @@
 // stack, saved states and marked-content stack. Nested content (forms, appearances)
 // gets a run of its own on the same renderer and canvas.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,9 @@ class TPDFContentRun {
   void SelectFont();
   void NextLine();
   void ShowText(const std::vector<std::string>& Items);
+  // Runs a Type 3 glyph's procedure as nested content under GlyphMat (glyph space to
+  // device), starting from the current state.
+  void RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, const TPDFXForm& GlyphMat);
   void PaintText();
 
   TPDFDictionary* SubResource(std::string_view Category, const std::string& Name, TPDFObject** Raw = nullptr);

@@ -141,6 +141,8 @@ class TPDFRenderer {
   int FLastProgress = -1;
   TPDFDictionary* FStampResources = nullptr;  // Helvetica for the built-in stamps
   std::vector<const TPDFObject*> FActiveSources;  // forms being run, to stop self-drawing
+  std::size_t FNestedContentBytes = 0;  // nested content run on this page so far
+  int FGlyphNesting = 0;                // Type 3 glyph procedures being run
 };
 
 }  // namespace rastelle
