@@ -14,6 +14,7 @@
 #include "pdf/core/PDFStream.h"
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFImageDraw.h"
+#include "pdf/render/PDFInlineImage.h"
 #include "pdf/render/PDFPictra.h"
 #include "pdf/render/PDFRenderer.h"
 #include "pdf/render/PDFTextFont.h"
@@ -136,6 +137,7 @@ TPDFContentRun::TPDFContentRun(TPDFRenderer& Renderer, std::string_view Content,
     R.FUseInitialState = false;
   }
   S.CTM = R.CanvasMat;
+  FCollectOnly = R.FCollectGlyphPaths;
 }
 
 void TPDFContentRun::Push(std::string_view Token) {
@@ -185,7 +187,7 @@ double TPDFContentRun::DeviceScale() const {
 }
 
 void TPDFContentRun::EnsurePath() {
-  if (!FPathOpen) {
+  if (!FPathOpen && !FCollectOnly) {
     R.FCanvas->BeginPath();
     FPathOpen = true;
   }
@@ -225,6 +227,7 @@ void TPDFContentRun::Paint(bool Stroke, bool Fill, bool EvenOdd, bool Close) {
   TPDFPictra& c = *R.FCanvas;
   if (Close && FPathOpen) c.ClosePath();
   FPathOpen = false;
+  if (FCollectOnly) return;
   if (!FVisible) {
     c.NullPath();
     return;
@@ -437,6 +440,7 @@ void TPDFContentRun::SetColor(bool Fill) {
 }
 
 void TPDFContentRun::ShadingFill(const std::string& Name) {
+  if (FCollectOnly) return;
   S.FillColorSpace = "Pattern:" + Name;
   if (!FUncoloured && !S.Knockout) {
     // A shading resource is its own pattern; until shadings are painted the area takes
@@ -506,7 +510,7 @@ void TPDFContentRun::BeginMarkedContent(bool WithProperties) {
 }
 
 void TPDFContentRun::DoXObject(const std::string& Name) {
-  if (!FVisible || !FResources) return;
+  if (!FVisible || !FResources || FCollectOnly) return;
   auto* cat = FResources->ValueAs<TPDFDictionary>("XObject");
   if (!cat) return;
   auto* stream = PDFResolveAs<TPDFStream>(cat->FindValueByKeyName(Name, false));
@@ -594,7 +598,7 @@ void TPDFContentRun::NextLine() {
 }
 
 void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
-  if (!FFont || S.TextSize == 0) return;
+  if (!FFont || S.TextSize == 0 || FCollectOnly) return;
   // Held here: a Type 3 glyph procedure may select other fonts while this one shows.
   const std::shared_ptr<TPDFTextFont> held = FFont;
   TPDFTextFont& font = *held;
@@ -610,9 +614,12 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
       Multiply(Multiply({S.TextSize / u * S.TextScaling / 100, 0, 0, S.TextSize / u, 0, 0}, S.TM), R.CanvasMat);
   R.CanvasMat = glyphSpace;
   TPDFPictra& c = *R.FCanvas;
-  // Type 3 glyphs paint themselves; invisible and clip-only text paints nothing.
+  // Type 3 glyphs paint themselves (invisible and clip-only text paints nothing); for
+  // the clip modes their paths are gathered afterwards by runs that paint nothing.
   const bool collect = FVisible && !type3;
   const bool runGlyphs = FVisible && type3 && (S.TextRenderingMode & 3) != 3;
+  const bool clipGlyphs = FVisible && type3 && S.TextRenderingMode >= 4;
+  std::vector<std::pair<std::uint32_t, TPDFXForm>> clipped;
   if (collect && !FPathOpen) {
     c.BeginPath();
     FPathOpen = true;
@@ -631,7 +638,11 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
     for (const TPDFCharCode& code : font.SplitCodes(StringBytes(item))) {
       const TPDFXForm at = Multiply(Translate(x, y + rise), glyphSpace);
       if (collect) font.AddGlyphPath(c, code.Code, at);
-      if (runGlyphs) RunGlyphProcedure(font, code.Code, Multiply(Multiply(fm, {u, 0, 0, u, 0, 0}), at));
+      if (runGlyphs || clipGlyphs) {
+        const TPDFXForm glyphMat = Multiply(Multiply(fm, {u, 0, 0, u, 0, 0}), at);
+        if (runGlyphs) RunGlyphProcedure(font, code.Code, glyphMat, false);
+        if (clipGlyphs) clipped.emplace_back(code.Code, glyphMat);
+      }
       double adv = font.GlyphWidth(code.Code) * widthScale + S.CharSpacing * spacingUnit;
       if (code.Code == 32 && code.Length == 1) adv += S.WordSpacing * spacingUnit;
       if (!std::isfinite(adv)) adv = 0;
@@ -642,9 +653,16 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   S.TM = Multiply(Translate(S.TextScaling / 100 * E * S.TextSize * x / u, S.TextScaling / 100 * E * S.TextSize * y / u), S.TM);
   R.CanvasMat = saved;
   if (collect) PaintText();
+  if (clipGlyphs) {
+    c.BeginPath();
+    FPathOpen = true;
+    for (const auto& [code, glyphMat] : clipped) RunGlyphProcedure(font, code, glyphMat, true);
+    PaintText(false);
+  }
 }
 
-void TPDFContentRun::RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, const TPDFXForm& GlyphMat) {
+void TPDFContentRun::RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, const TPDFXForm& GlyphMat,
+                                       bool CollectPaths) {
   if (R.FGlyphNesting >= limits::kMaxGlyphProcedureNesting) return;
   const std::string proc = Font.GlyphProcedure(Code);
   if (proc.empty()) return;
@@ -659,7 +677,9 @@ void TPDFContentRun::RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, c
   TPDFDictionary* res = PDFResolveAs<TPDFDictionary>(Font.GlyphResources());
   R.ParentResources = FResources;
   ++R.FGlyphNesting;
+  R.FCollectGlyphPaths = CollectPaths;
   R.RunContent(proc, res ? res : FResources);
+  R.FCollectGlyphPaths = false;
   --R.FGlyphNesting;
   R.FUseInitialState = false;
   R.FCanvas->SetClippingRegion(clip);
@@ -667,7 +687,7 @@ void TPDFContentRun::RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, c
   R.CanvasMat = textMat;
 }
 
-void TPDFContentRun::PaintText() {
+void TPDFContentRun::PaintText(bool Paint) {
   TPDFPictra& c = *R.FCanvas;
   FPathOpen = false;
   if (c.PathPoints().empty()) {
@@ -676,6 +696,10 @@ void TPDFContentRun::PaintText() {
   }
   const int mode = S.TextRenderingMode;
   if (mode >= 4) c.SetClippingPath(pfWinding);
+  if (!Paint) {
+    c.NullPath();
+    return;
+  }
   switch (mode & 3) {
     case 0: FillSetup(false); c.FillPath(); break;
     case 1: StrokeSetup(); c.StrokePath(); break;
@@ -769,9 +793,12 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
     case opBstar: Paint(true, true, true, false); break;
     case opb: Paint(true, true, false, true); break;
     case opbstar: Paint(true, true, true, true); break;
-    case opn: c.NullPath(); FPathOpen = false; break;
-    case opW: c.SetClippingPath(pfWinding); break;
-    case opWstar: c.SetClippingPath(pfAlternate); break;
+    case opn:
+      if (!FCollectOnly) c.NullPath();
+      FPathOpen = false;
+      break;
+    case opW: if (!FCollectOnly) c.SetClippingPath(pfWinding); break;
+    case opWstar: if (!FCollectOnly) c.SetClippingPath(pfAlternate); break;
     case opBT: S.TM = S.TLM = TPDFXForm{}; break;
     case opTc: S.CharSpacing = PopNumber(); break;
     case opTw: S.WordSpacing = PopNumber(); break;
@@ -834,6 +861,12 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
     case opsh: ShadingFill(NameText(PopString())); break;
     case opDo: DoXObject(NameText(PopString())); break;
     case opBI: {
+      if (FCollectOnly) {
+        if (!R.FDocument) return;
+        FTokens.SetPosition(std::max(ReadInlineImage(R.FDocument->Structure(), FContent, FTokens.Position()).End,
+                                     FTokens.Position()));
+        break;
+      }
       TPDFImageDrawState st{R.CanvasMat, S.FillColor, S.FillAlpha, FResources};
       c.SetCurrentXForm(R.CanvasMat);
       const std::size_t next = DrawPDFInlineImage(R, FContent, FTokens.Position(), st);

@@ -143,6 +143,7 @@ class TPDFRenderer {
   std::vector<const TPDFObject*> FActiveSources;  // forms being run, to stop self-drawing
   std::size_t FNestedContentBytes = 0;  // nested content run on this page so far
   int FGlyphNesting = 0;                // Type 3 glyph procedures being run
+  bool FCollectGlyphPaths = false;      // the next glyph run gathers paths only
 };
 
 }  // namespace rastelle

@@ -20,7 +20,7 @@ TEST(Type3Rasterizer, ProceduresAreDecodedSortedAndShared) {
   // "b" and "c" share object 5; "a" is hexadecimal-encoded; "x" is not a stream.
   TFontTestDoc D({"<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000]"
                   " /CharProcs << /c 5 0 R /a 4 0 R /b 5 0 R /x 7 >> /Resources 6 0 R >>",
-                  StreamBody("3020302064302030>", "/Filter /ASCIIHexDecode"), StreamBody("0 0 10 10 re f"),
+                  StreamBody("302030206430>", "/Filter /ASCIIHexDecode"), StreamBody("0 0 10 10 re f"),
                   "<< /Font << >> >>"});
   int Decrypts = 0, Encrypts = 0;
   D.Fonts.FOnDecrypt = [&](TPDFObject*, TPDFIndRef* Ref) { Decrypts += Ref != nullptr; };

@@ -2,6 +2,7 @@
 // bounds on nested content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -91,7 +92,7 @@ TEST(Type3Glyphs, ProceduresRunAtThePenInTheirOwnColourRules) {
   font->Procs['a'] = std::string("1000 0 0 0 1000 1000 d1 1 0 0 rg ") + kTriangle;  // d1: colour ignored
   font->Procs['b'] = std::string("1000 0 d0 1 0 0 rg ") + kTriangle;                // d0: its own red
   const TType3Run run = RenderWith("BT /F 10 Tf 1 0 0 1 10 50 Tm 0 0 1 rg (abc) Tj (a) Tj ET", font);
-  EXPECT_EQ(run.Painted(), "FillPath nz 4pts #0000FF a1\nFillPath nz 4pts #FF0000 a1\nFillPath nz 4pts #0000FF a1\n");
+  EXPECT_EQ(run.Painted(), "FillPath nz 3pts #0000FF a1\nFillPath nz 3pts #FF0000 a1\nFillPath nz 3pts #0000FF a1\n");
   // Glyphs 10 pt apart; "c" has no procedure but advances; the next string goes on.
   const std::vector<std::string> want{"MoveTo 10 50", "MoveTo 20 50", "MoveTo 40 50"};
   EXPECT_EQ(run.Moves(), want);
@@ -112,13 +113,26 @@ TEST(Type3Glyphs, FontMatrixMapsGlyphsWidthsAndAdjustments) {
   EXPECT_EQ(got, want);
 }
 
-TEST(Type3Glyphs, RenderingModes) {
-  struct TCase { int Mode; std::size_t Fills; } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 0}, {4, 1}, {6, 1}, {7, 0}};
+TEST(Type3Glyphs, RenderingModesPaintAndClip) {
+  // Painting: the procedure's own fill; the clip modes gather the paths of all glyphs of
+  // the string (images left out) into one clip.
+  struct TCase { int Mode; std::size_t Fills; const char* Clip; } cases[] = {
+      {0, 2, ""}, {1, 2, ""}, {2, 2, ""}, {3, 0, ""}, {4, 2, "NullPath 6pts clip nz"}, {6, 2, "NullPath 6pts clip nz"},
+      {7, 0, "NullPath 6pts clip nz"}};
   auto font = std::make_shared<TTestType3Font>();
   font->Procs['a'] = kTriangle;
+  font->Procs['i'] = "q 1000 0 0 1000 0 0 cm BI /W 1 /H 1 /IM true ID \x80 EI Q";
   for (const auto& c : cases) {
-    const TType3Run run = RenderWith("BT /F 10 Tf " + std::to_string(c.Mode) + " Tr 10 50 Td (a) Tj ET", font);
-    EXPECT_EQ(run.Moves().size(), c.Fills) << "Tr " << c.Mode;
+    const TType3Run run = RenderWith("BT /F 10 Tf " + std::to_string(c.Mode) + " Tr 10 50 Td (aia) Tj ET", font);
+    std::size_t fills = 0;
+    std::string clip;
+    for (const auto& l : run.Lines) {
+      fills += l.rfind("FillPath", 0) == 0;
+      if (l.find(" clip") != std::string::npos) clip = l;
+    }
+    EXPECT_EQ(fills, c.Fills) << "Tr " << c.Mode;
+    EXPECT_EQ(clip, c.Clip) << "Tr " << c.Mode;
+    EXPECT_TRUE(run.Error.empty()) << run.Error;
   }
 }
 
@@ -157,18 +171,22 @@ TEST(Type3Glyphs, GlyphShowingItsOwnFontIsBounded) {
 }
 
 TEST(NestedContent, FormsDrawingFormsManyTimesStayWithinTheBudget) {
-  // Five levels of forms, each drawing the next 40 times: 100 million runs unbounded.
+  // Five levels of forms, each drawing the next 40 times: 2.5 million leaf forms
+  // unbounded. Each form is padded to 60 kB so that the budget ends it after about a
+  // thousand runs.
+  const std::string padding(60000, ' ');
   std::vector<std::string> forms;
   for (int level = 0; level < 5; ++level) {
     std::string content;
     for (int i = 0; i < 40; ++i) content += "/N Do ";
     if (level == 4) content = "0 0 1 1 re f";
-    forms.push_back(Stream(content, "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /N " +
-                                        std::to_string(9 + level) + " 0 R >> >>"));
+    forms.push_back(Stream(content + padding, "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /N " +
+                                                  std::to_string(9 + level) + " 0 R >> >>"));
   }
   const TType3Run run = RenderWith("/N Do", std::make_shared<TTestType3Font>(), false, forms);
-  EXPECT_GT(run.Moves().size(), 0u);
-  EXPECT_LT(run.Moves().size(), 100000u);
+  const auto leaves = std::count(run.Lines.begin(), run.Lines.end(), std::string("FillPath nz 4pts #000000 a1"));
+  EXPECT_GT(leaves, 100);
+  EXPECT_LT(leaves, 2000);
 }
 
 }  // namespace
