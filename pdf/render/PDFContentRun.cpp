@@ -203,7 +203,9 @@ void TPDFContentRun::StrokeSetup() {
   std::vector<float> dashes;
   double phase = 0;
   if (!S.DashArray.empty()) {
-    const double unit = S.LineWidth > 0 ? scale / S.LineWidth : scale;
+    // The canvas counts dashes in pen widths, and the pen is LineWidth x scale device
+    // pixels wide: a user-space length d is d / LineWidth pens.
+    const double unit = S.LineWidth > 0 ? 1 / S.LineWidth : scale;
     for (double d : S.DashArray) dashes.push_back(static_cast<float>(std::clamp(d * unit, 0.0, 1e9)));
     phase = S.DashPhase * unit;
   }
