@@ -260,6 +260,7 @@ void TPDFContentRun::RestoreState() {
     FStack.pop_back();
   }
   R.FCanvas->SetClippingRegion(S.ClipRegion);
+  R.FCanvas->SetBlendMode(S.BlendMode);
   R.CanvasMat = S.CTM;
   SelectFont();
 }
@@ -601,9 +602,7 @@ void TPDFContentRun::NextLine() {
 
 void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   if (!FFont || S.TextSize == 0 || FCollectOnly) return;
-  // Held here: a Type 3 glyph procedure may select other fonts while this one shows.
-  const std::shared_ptr<TPDFTextFont> held = FFont;
-  TPDFTextFont& font = *held;
+  TPDFTextFont& font = *FFont;
   const bool type3 = font.IsType3();
   // The pen counts thousandths of text space per unit of font size for every font; a
   // Type 3 font's widths are in its glyph space and its font matrix maps them there.
