@@ -2,12 +2,11 @@
 // small filled and stroked paths with colour, state and matrix changes. Measured once on
 // a tracing-free null canvas path (interpretation only, every painting operator ended
 // with "n") and once painting for real on the anti-aliased canvas. The painted page is
-// then drawn by pdftoppm and mutool (when installed) at the same resolution; their time
-// is the whole run less the run of the same page without content (start-up, loading and
+// then drawn by pdftoppm and mutool (when installed) at the same resolution; their CPU
+// time is the whole run less the run of the same page without content (start-up, loading and
 // PNG encoding), so the figures compare content work with content work.
 //   interpreter_bench [paths]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,6 +14,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
@@ -72,13 +73,21 @@ std::string PagePDF(const std::string& Content) {
   return pdf + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
-// Wall seconds of a shell command, best of three; negative when it fails.
+// CPU seconds (user and system) of a shell command and its children, best of three, so
+// that a busy machine does not count against the peers; negative when it fails.
+double ChildrenCpuSeconds() {
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 double CommandSeconds(const std::string& Command) {
   double best = -1;
   for (int i = 0; i < 3; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ChildrenCpuSeconds();
     if (std::system((Command + " >/dev/null 2>&1").c_str()) != 0) return -1;
-    const double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double dt = ChildrenCpuSeconds() - t0;
     if (best < 0 || dt < best) best = dt;
   }
   return best;
