@@ -37,8 +37,8 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
 
   // Appends the procedure's path outline to Outline, each point mapped by the glyph
   // matrix (Mat after a move to RX, RY in glyph units). Only m, l, c, v, y, re, h, q, Q
-  // and cm are read; colours, text, images and
-  // everything else are passed over. False when the name has no procedure.
+  // and cm are read; colours, text, images and everything else are passed over. False
+  // when the name has no procedure.
   bool RenderToCanvas(double RX, double RY, std::string_view CharName, const TPDFXForm& Mat,
                       TPDFGlyphOutline& Outline) const;
 
