@@ -1,14 +1,21 @@
 // Content operators per second on a large generated vector page (A4 at 110 dpi): many
 // small filled and stroked paths with colour, state and matrix changes. Measured once on
 // a tracing-free null canvas path (interpretation only, every painting operator ended
-// with "n") and once painting for real on the anti-aliased canvas.
+// with "n") and once painting for real on the anti-aliased canvas. The painted page is
+// then drawn by pdftoppm and mutool (when installed) at the same resolution; their CPU
+// time is the whole run less the run of the same page without content (start-up, loading and
+// PNG encoding), so the figures compare content work with content work.
 //   interpreter_bench [paths]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
@@ -46,10 +53,10 @@ std::string MakeContent(int Paths, bool Paint, long& Ops) {
   return c;
 }
 
-std::string PagePDF() {
+std::string PagePDF(const std::string& Content) {
   const std::string body[] = {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
-                              "<< /Length 0 >>\nstream\n\nendstream"};
+                              "<< /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream"};
   std::string pdf = "%PDF-1.4\n";
   std::vector<std::size_t> off;
   for (int i = 0; i < 4; ++i) {
@@ -66,12 +73,55 @@ std::string PagePDF() {
   return pdf + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
+// CPU seconds (user and system) of a shell command and its children, best of three, so
+// that a busy machine does not count against the peers; negative when it fails.
+double ChildrenCpuSeconds() {
+  rusage u;
+  getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double CommandSeconds(const std::string& Command) {
+  double best = -1;
+  for (int i = 0; i < 3; ++i) {
+    const double t0 = ChildrenCpuSeconds();
+    if (std::system((Command + " >/dev/null 2>&1").c_str()) != 0) return -1;
+    const double dt = ChildrenCpuSeconds() - t0;
+    if (best < 0 || dt < best) best = dt;
+  }
+  return best;
+}
+
+void RunPeers(const std::string& Content, long Ops) {
+  const std::string full = "/tmp/rastelle_interpreter_bench.pdf", empty = "/tmp/rastelle_interpreter_bench_empty.pdf";
+  std::ofstream(full, std::ios::binary) << PagePDF(Content);
+  std::ofstream(empty, std::ios::binary) << PagePDF("");
+  const struct { const char* Name; const char* Command; } peers[] = {
+      {"pdftoppm", "pdftoppm -r 110 -png %s /tmp/rastelle_interpreter_bench_out"},
+      {"mutool draw", "mutool draw -q -r 110 -o /tmp/rastelle_interpreter_bench_out.png %s"},
+  };
+  for (const auto& peer : peers) {
+    char withPage[512], withEmpty[512];
+    std::snprintf(withPage, sizeof withPage, peer.Command, full.c_str());
+    std::snprintf(withEmpty, sizeof withEmpty, peer.Command, empty.c_str());
+    const double t = CommandSeconds(withPage), t0 = CommandSeconds(withEmpty);
+    if (t < 0 || t0 < 0) {
+      std::printf("%-28s not available\n", peer.Name);
+      continue;
+    }
+    const double net = std::max(t - t0, 1e-6);
+    std::printf("%-28s %8.3f s (%.3f s without content)  %12.0f operators/s\n", peer.Name, net, t0,
+                static_cast<double>(Ops) / net);
+  }
+}
+
 void Run(int Paths, bool Paint) {
-  TPDFDocument doc;
-  doc.LoadFromString(PagePDF(), "");
-  auto* page = doc.PageTree().GetPage(1);
   long ops = 0;
-  page->ValueAs<TPDFStream>("Contents")->SetStream(MakeContent(Paths, Paint, ops));
+  const std::string content = MakeContent(Paths, Paint, ops);
+  TPDFDocument doc;
+  doc.LoadFromString(PagePDF(content), "");
+  auto* page = doc.PageTree().GetPage(1);
   TPDFRenderer r(doc);
   r.FDPI = 110;
   r.FPageDict = page;
@@ -80,6 +130,7 @@ void Run(int Paths, bool Paint) {
   const double dt = CpuSeconds() - t0;
   std::printf("%-28s %8d paths %9ld operators %8.3f s  %12.0f operators/s\n",
               Paint ? "interpret and paint" : "interpret, paths ended (n)", Paths, ops, dt, static_cast<double>(ops) / dt);
+  if (Paint) RunPeers(content, ops);
 }
 
 }  // namespace

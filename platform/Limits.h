@@ -57,6 +57,15 @@ inline constexpr int kMaxFunctionNesting = 32;
 // Forms, annotation appearances and glyph procedures nested deeper than this are not
 // run: a form that draws itself would otherwise recurse without end.
 inline constexpr int kMaxContentNesting = 28;
+// Glyph procedures running inside glyph procedures: a Type 3 glyph may show text in
+// another Type 3 font, but a glyph that shows its own font would otherwise multiply.
+inline constexpr int kMaxGlyphProcedureNesting = 2;
+// Bytes of nested content (forms, appearances, glyph procedures) one page may run, all
+// runs together, each run counting kNestedRunCost more: a form drawing another form many
+// times, which draws another many times, costs exponential work in a few kilobytes of
+// file. 64 MiB is some 60,000 glyph procedures, ten times a dense page of a bitmap font.
+inline constexpr std::size_t kMaxNestedContentBytes = std::size_t{64} << 20;
+inline constexpr std::size_t kNestedRunCost = 1024;
 // Saved graphics states beyond this many are dropped (their Q still pops): each state
 // holds strings and a dash array, and content can repeat "q" without end.
 inline constexpr std::size_t kMaxGraphicsStateDepth = 10000;
@@ -154,6 +163,9 @@ inline constexpr std::size_t kMaxType1Entries = 1u << 16;
 inline constexpr std::size_t kMaxCIDWidthSteps = std::size_t{1} << 20;
 // W2 entries kept from one array: one per CID at most.
 inline constexpr std::size_t kMaxW2Entries = 65536;
+// Decoded glyph procedures kept for one Type 3 font: bitmap fonts of whole books stay in
+// a few megabytes; a font of many decompression bombs would otherwise fill memory.
+inline constexpr std::size_t kMaxType3ProcedureBytes = std::size_t{64} << 20;
 
 
 // --- image decoders ----------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "pdf/fonts/PDFGlyphList.h"
 #include "pdf/fonts/PDFStandardFonts.h"
 #include "pdf/fonts/PDFSystemFontMatch.h"
+#include "pdf/fonts/PDFType3Rasterizer.h"
 #include "platform/SystemFonts.h"
 
 namespace rastelle {
@@ -500,6 +501,15 @@ TPDFFontCollectionData* TPDFFontCollection::TAnalysis::Run(TPDFObject* RefOrDict
         V[I] = N ? N->AsDouble() : 0;
       }
       if (Ok) R->FontMatrix = {V[0], V[1], V[2], V[3], V[4], V[5]};
+    }
+    // 8: the glyph procedures, decoded once for the record's life.
+    if (C.FInstallFonts) {
+      auto Type3 = std::make_unique<TPDFType3Rasterizer>();
+      Type3->FOnFindObject = C.FOnFindObject;
+      Type3->FOnDecrypt = C.FOnDecrypt;
+      Type3->FOnEncrypt = C.FOnEncrypt;
+      Type3->LoadFromPDFDict(Dict);
+      R->Rasterizer = std::move(Type3);
     }
   } else if (R->SubType == "TrueType" || R->SubType == "CIDFontType2") {
     ReadTrueType();

@@ -15,6 +15,7 @@
 #include "pdf/render/FPLPattern.h"
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFImageDraw.h"
+#include "pdf/render/PDFInlineImage.h"
 #include "pdf/render/PDFPictra.h"
 #include "pdf/render/PDFRenderer.h"
 #include "pdf/render/PDFTextFont.h"
@@ -137,6 +138,7 @@ TPDFContentRun::TPDFContentRun(TPDFRenderer& Renderer, std::string_view Content,
     R.FUseInitialState = false;
   }
   S.CTM = R.CanvasMat;
+  FCollectOnly = R.FCollectGlyphPaths;
 }
 
 void TPDFContentRun::Push(std::string_view Token) {
@@ -186,7 +188,7 @@ double TPDFContentRun::DeviceScale() const {
 }
 
 void TPDFContentRun::EnsurePath() {
-  if (!FPathOpen) {
+  if (!FPathOpen && !FCollectOnly) {
     R.FCanvas->BeginPath();
     FPathOpen = true;
   }
@@ -204,7 +206,9 @@ void TPDFContentRun::StrokeSetup() {
   std::vector<float> dashes;
   double phase = 0;
   if (!S.DashArray.empty()) {
-    const double unit = S.LineWidth > 0 ? scale / S.LineWidth : scale;
+    // The canvas counts dashes in pen widths, and the pen is LineWidth x scale device
+    // pixels wide: a user-space length d is d / LineWidth pens.
+    const double unit = S.LineWidth > 0 ? 1 / S.LineWidth : scale;
     for (double d : S.DashArray) dashes.push_back(static_cast<float>(std::clamp(d * unit, 0.0, 1e9)));
     phase = S.DashPhase * unit;
   }
@@ -229,6 +233,7 @@ void TPDFContentRun::Paint(bool Stroke, bool Fill, bool EvenOdd, bool Close) {
   TPDFPictra& c = *R.FCanvas;
   if (Close && FPathOpen) c.ClosePath();
   FPathOpen = false;
+  if (FCollectOnly) return;
   if (!FVisible) {
     c.NullPath();
     return;
@@ -259,6 +264,7 @@ void TPDFContentRun::RestoreState() {
     FStack.pop_back();
   }
   R.FCanvas->SetClippingRegion(S.ClipRegion);
+  R.FCanvas->SetBlendMode(S.BlendMode);
   R.CanvasMat = S.CTM;
   SelectFont();
 }
@@ -438,6 +444,7 @@ void TPDFContentRun::SetColor(bool Fill) {
 }
 
 void TPDFContentRun::ShadingFill(const std::string& Name) {
+  if (FCollectOnly) return;
   S.FillColorSpace = "Pattern:" + Name;
   if (!FUncoloured && !S.Knockout) SetColorIn(true, S.FillColorSpace);
   FillSetup(false);
@@ -496,7 +503,7 @@ void TPDFContentRun::BeginMarkedContent(bool WithProperties) {
 }
 
 void TPDFContentRun::DoXObject(const std::string& Name) {
-  if (!FVisible || !FResources) return;
+  if (!FVisible || !FResources || FCollectOnly) return;
   auto* cat = FResources->ValueAs<TPDFDictionary>("XObject");
   if (!cat) return;
   auto* stream = PDFResolveAs<TPDFStream>(cat->FindValueByKeyName(Name, false));
@@ -584,18 +591,26 @@ void TPDFContentRun::NextLine() {
 }
 
 void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
-  if (!FFont || S.TextSize == 0) return;
+  if (!FFont || S.TextSize == 0 || FCollectOnly) return;
   TPDFTextFont& font = *FFont;
   const bool type3 = font.IsType3();
-  const double u = type3 ? 1 : 1000;
+  // The pen counts thousandths of text space per unit of font size for every font; a
+  // Type 3 font's widths are in its glyph space and its font matrix maps them there.
+  const double u = 1000;
   const double E = 1.0;
   const TPDFXForm fm = type3 ? font.FontMatrix() : TPDFXForm{};
+  const double widthScale = type3 ? fm.eM11 * u : 1;
   const TPDFXForm saved = R.CanvasMat;
-  const TPDFXForm glyphSpace = Multiply(
-      Multiply(Multiply({S.TextSize / u * S.TextScaling / 100, 0, 0, S.TextSize / u, 0, 0}, fm), S.TM), R.CanvasMat);
+  const TPDFXForm glyphSpace =
+      Multiply(Multiply({S.TextSize / u * S.TextScaling / 100, 0, 0, S.TextSize / u, 0, 0}, S.TM), R.CanvasMat);
   R.CanvasMat = glyphSpace;
   TPDFPictra& c = *R.FCanvas;
-  const bool collect = FVisible;
+  // Type 3 glyphs paint themselves (invisible and clip-only text paints nothing); for
+  // the clip modes their paths are gathered afterwards by runs that paint nothing.
+  const bool collect = FVisible && !type3;
+  const bool runGlyphs = FVisible && type3 && (S.TextRenderingMode & 3) != 3;
+  const bool clipGlyphs = FVisible && type3 && S.TextRenderingMode >= 4;
+  std::vector<std::pair<std::uint32_t, TPDFXForm>> clipped;
   if (collect && !FPathOpen) {
     c.BeginPath();
     FPathOpen = true;
@@ -606,15 +621,20 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   for (const std::string& item : Items) {
     if (item.empty()) continue;
     if (item[0] != '(' && item[0] != '<') {
-      double n = ParseNumber(item) * u / 1000 / E * std::abs(S.TextScaling) / 100;
-      if (type3 && fm.eM11 != 0) n /= fm.eM11;
+      const double n = ParseNumber(item) * u / 1000 / E * std::abs(S.TextScaling) / 100;
       if (font.IsVertical()) y -= n;
       else x -= n;
       continue;
     }
     for (const TPDFCharCode& code : font.SplitCodes(StringBytes(item))) {
-      if (collect) font.AddGlyphPath(c, code.Code, Multiply(Translate(x, y + rise), glyphSpace));
-      double adv = font.GlyphWidth(code.Code) + S.CharSpacing * spacingUnit;
+      const TPDFXForm at = Multiply(Translate(x, y + rise), glyphSpace);
+      if (collect) font.AddGlyphPath(c, code.Code, at);
+      if (runGlyphs || clipGlyphs) {
+        const TPDFXForm glyphMat = Multiply(Multiply(fm, {u, 0, 0, u, 0, 0}), at);
+        if (runGlyphs) RunGlyphProcedure(font, code.Code, glyphMat, false);
+        if (clipGlyphs) clipped.emplace_back(code.Code, glyphMat);
+      }
+      double adv = font.GlyphWidth(code.Code) * widthScale + S.CharSpacing * spacingUnit;
       if (code.Code == 32 && code.Length == 1) adv += S.WordSpacing * spacingUnit;
       if (!std::isfinite(adv)) adv = 0;
       if (font.IsVertical()) y -= adv;
@@ -624,9 +644,41 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   S.TM = Multiply(Translate(S.TextScaling / 100 * E * S.TextSize * x / u, S.TextScaling / 100 * E * S.TextSize * y / u), S.TM);
   R.CanvasMat = saved;
   if (collect) PaintText();
+  if (clipGlyphs) {
+    c.BeginPath();
+    FPathOpen = true;
+    for (const auto& [code, glyphMat] : clipped) RunGlyphProcedure(font, code, glyphMat, true);
+    PaintText(false);
+  }
 }
 
-void TPDFContentRun::PaintText() {
+void TPDFContentRun::RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, const TPDFXForm& GlyphMat,
+                                       bool CollectPaths) {
+  if (R.FGlyphNesting >= limits::kMaxGlyphProcedureNesting) return;
+  const std::string proc = Font.GlyphProcedure(Code);
+  if (proc.empty()) return;
+  // The procedure starts from the text's state under the glyph matrix; whatever it
+  // changes (clip, matrix, blend mode) is undone afterwards; its state and fonts are its
+  // own run's.
+  const TPDFXForm textMat = R.CanvasMat;
+  const TPDFClipRegion clip = R.FCanvas->GetCurrentClipRegion();
+  R.FInitialState = S;
+  R.FUseInitialState = true;
+  R.CanvasMat = GlyphMat;
+  TPDFDictionary* res = PDFResolveAs<TPDFDictionary>(Font.GlyphResources());
+  R.ParentResources = FResources;
+  ++R.FGlyphNesting;
+  R.FCollectGlyphPaths = CollectPaths;
+  R.RunContent(proc, res ? res : FResources);
+  R.FCollectGlyphPaths = false;
+  --R.FGlyphNesting;
+  R.FUseInitialState = false;
+  R.FCanvas->SetClippingRegion(clip);
+  R.FCanvas->SetBlendMode(S.BlendMode);
+  R.CanvasMat = textMat;
+}
+
+void TPDFContentRun::PaintText(bool Paint) {
   TPDFPictra& c = *R.FCanvas;
   FPathOpen = false;
   if (c.PathPoints().empty()) {
@@ -635,6 +687,10 @@ void TPDFContentRun::PaintText() {
   }
   const int mode = S.TextRenderingMode;
   if (mode >= 4) c.SetClippingPath(pfWinding);
+  if (!Paint) {
+    c.NullPath();
+    return;
+  }
   switch (mode & 3) {
     case 0: FillSetup(false); c.FillPath(); break;
     case 1: StrokeSetup(); c.StrokePath(); break;
@@ -728,9 +784,12 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
     case opBstar: Paint(true, true, true, false); break;
     case opb: Paint(true, true, false, true); break;
     case opbstar: Paint(true, true, true, true); break;
-    case opn: c.NullPath(); FPathOpen = false; break;
-    case opW: c.SetClippingPath(pfWinding); break;
-    case opWstar: c.SetClippingPath(pfAlternate); break;
+    case opn:
+      if (!FCollectOnly) c.NullPath();
+      FPathOpen = false;
+      break;
+    case opW: if (!FCollectOnly) c.SetClippingPath(pfWinding); break;
+    case opWstar: if (!FCollectOnly) c.SetClippingPath(pfAlternate); break;
     case opBT: S.TM = S.TLM = TPDFXForm{}; break;
     case opTc: S.CharSpacing = PopNumber(); break;
     case opTw: S.WordSpacing = PopNumber(); break;
@@ -793,6 +852,12 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
     case opsh: ShadingFill(NameText(PopString())); break;
     case opDo: DoXObject(NameText(PopString())); break;
     case opBI: {
+      if (FCollectOnly) {
+        if (!R.FDocument) return;
+        FTokens.SetPosition(std::max(ReadInlineImage(R.FDocument->Structure(), FContent, FTokens.Position()).End,
+                                     FTokens.Position()));
+        break;
+      }
       TPDFImageDrawState st{R.CanvasMat, S.FillColor, S.FillAlpha, FResources};
       c.SetCurrentXForm(R.CanvasMat);
       const std::size_t next = DrawPDFInlineImage(R, FContent, FTokens.Position(), st);

@@ -3,6 +3,7 @@
 // stack, saved states and marked-content stack. Nested content (forms, appearances)
 // gets a run of its own on the same renderer and canvas.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,7 +83,12 @@ class TPDFContentRun {
   void SelectFont();
   void NextLine();
   void ShowText(const std::vector<std::string>& Items);
-  void PaintText();
+  // Runs a Type 3 glyph's procedure as nested content under GlyphMat (glyph space to
+  // device), starting from the current state. CollectPaths: the procedure's paths are
+  // added to the current path instead of being painted (text clip modes).
+  void RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, const TPDFXForm& GlyphMat, bool CollectPaths);
+  // Paints (when Paint) and clips the gathered glyph outlines by the rendering mode.
+  void PaintText(bool Paint = true);
 
   TPDFDictionary* SubResource(std::string_view Category, const std::string& Name, TPDFObject** Raw = nullptr);
 
@@ -99,6 +105,8 @@ class TPDFContentRun {
   bool FPathOpen = false;
   std::size_t FArrayCount = 0;
   bool FUncoloured = false;
+  // A glyph procedure run for the text clip: paths are gathered, nothing is painted.
+  bool FCollectOnly = false;
   std::shared_ptr<TPDFTextFont> FFont;
 };
 

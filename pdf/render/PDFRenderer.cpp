@@ -113,6 +113,7 @@ void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W,
 
 bool TPDFRenderer::Render() {
   FErrorDesc.clear();
+  FNestedContentBytes = 0;
   FColorManager.FFixedGamma = FGDIPlusSettings.UseGammaCorrection;
   if (FDPI == 0) FDPI = 1.0;
   if (!std::isfinite(FDPI) || FDPI < 0) {
@@ -197,6 +198,11 @@ void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resource
   FUseInitialState = false;
   if (!FCanvas || FNesting >= limits::kMaxContentNesting) return;
   if (Source && std::find(FActiveSources.begin(), FActiveSources.end(), Source) != FActiveSources.end()) return;
+  if (FNesting > 0) {
+    const std::size_t cost = std::min(Content.size(), limits::kMaxNestedContentBytes) + limits::kNestedRunCost;
+    if (cost > limits::kMaxNestedContentBytes - FNestedContentBytes) return;
+    FNestedContentBytes += cost;
+  }
   FUseInitialState = !fresh;
   ++FNesting;
   FActiveSources.push_back(Source);

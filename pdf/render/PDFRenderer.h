@@ -161,6 +161,9 @@ class TPDFRenderer {
   // cell pixels the page may still spend; shared by every cell renderer of the page.
   std::vector<const TPDFDictionary*> FPatternChain;
   std::shared_ptr<std::uint64_t> FCellPixelBudget;
+  std::size_t FNestedContentBytes = 0;  // nested content run on this page so far
+  int FGlyphNesting = 0;                // Type 3 glyph procedures being run
+  bool FCollectGlyphPaths = false;      // the next glyph run gathers paths only
 };
 
 }  // namespace rastelle

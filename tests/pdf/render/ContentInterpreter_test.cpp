@@ -95,6 +95,15 @@ TEST(ContentInterpreter, OddDashArrayIsRepeated) {
   EXPECT_NE(Painted(run).find("dash[3 1 2 3 1 2]@0"), std::string::npos) << Painted(run);
 }
 
+TEST(ContentInterpreter, DashesAreCountedInPensAtAnyResolution) {
+  // 12 on, 6 off, phase 3 with a 6-unit pen: 2 and 1 pens, phase half a pen, whatever
+  // the device scale.
+  for (const double dpi : {72.0, 110.0, 300.0}) {
+    const TRun run = RenderPDF(PagePDF("6 w [12 6] 3 d 10 10 m 90 10 l S"), dpi);
+    EXPECT_NE(Painted(run).find("dash[2 1]@0.5"), std::string::npos) << dpi << " dpi: " << Painted(run);
+  }
+}
+
 TEST(ContentInterpreter, ColourOperatorsAndSpaces) {
   struct TCase { const char* Content; const char* Want; } cases[] = {
       {"1 0 0 rg 0 0 10 10 re f", "#FF0000"},
