@@ -6,6 +6,7 @@
 #include "pdf/fonts/PDFProgramRasterizers.h"
 #include "pdf/fonts/PDFSimpleTrueTypeRasterizer.h"
 #include "platform/Files.h"
+#include "platform/SystemFonts.h"
 
 namespace rastelle {
 
@@ -47,9 +48,23 @@ std::unique_ptr<TPDFFontRasterizer> LoadOpenType(std::string_view Data, const TP
   return R;
 }
 
+// The family that covers a CJK charset whatever font the name matching chose.
+std::string_view ScriptFamily(int Charset) {
+  switch (Charset) {
+    case fcsShiftJIS: return "MS Gothic";
+    case fcsGB2312: return "SimSun";
+    case fcsChineseBig5: return "MingLiu";
+    case fcsHangeul: return "Dotum";
+    default: return {};
+  }
+}
+
 std::unique_ptr<TPDFFontRasterizer> LoadCJK(const TPDFFontProgram& P) {
   auto R = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
   if (P.FileName.empty() || !R->Load(P.FileName, P.FaceIndex)) return nullptr;
+  if (const std::string_view Family = ScriptFamily(P.Charset); !Family.empty())
+    if (const auto Face = FindSystemFont(Family, P.Bold, P.Italic, P.Charset); Face && (Face->FileName != P.FileName || Face->FaceIndex != P.FaceIndex))
+      R->SetFallback(Face->FileName, Face->FaceIndex);
   return R;
 }
 

@@ -1,5 +1,6 @@
 #include "pdf/fonts/PDFProgramRasterizers.h"
 
+#include <cstdio>
 #include <map>
 
 #include "pdf/fonts/PDFEncodings.h"
@@ -119,6 +120,15 @@ std::optional<std::array<std::string, 256>> TPDFType1ProgramRasterizer::BuiltInE
 
 std::string TPDFType1ProgramRasterizer::ProgramKey(const std::string& Key) const {
   if (FDecoder.FindCharString(Key) >= 0) return Key;
+  // A Unicode key (the standard Symbol font) finds a named glyph by its Latin or Symbol
+  // name, or by its "uniXXXX" name.
+  if (const TPDFGlyphKey K = ParseGlyphKey(Key); K.Kind == gkUnicode) {
+    std::string Name = TextGlyphNameMap().UnicodeToName(static_cast<int>(K.Number));
+    if (!Name.empty() && FDecoder.FindCharString(Name) >= 0) return Name;
+    char Uni[8];
+    std::snprintf(Uni, sizeof Uni, "uni%04X", static_cast<unsigned>(K.Number & 0xFFFF));
+    if (FDecoder.FindCharString(Uni) >= 0) return Uni;
+  }
   if (!FSfnt) return {};
   const int Glyph = FSfnt->FindGlyph(Key, FSymbolic, TextGlyphNameMap());
   return Glyph >= 0 ? MakeGlyphKey("GID:", static_cast<std::uint32_t>(Glyph)) : std::string();

@@ -27,6 +27,10 @@ bool TPDFSimpleTrueTypeRasterizer::Load(const std::string& FileName, int FaceInd
   return FSource != nullptr;
 }
 
+void TPDFSimpleTrueTypeRasterizer::SetFallback(const std::string& FileName, int FaceIndex) {
+  FFallback = TSystemGlyphSource::Open(FileName, FaceIndex);
+}
+
 std::uint32_t TPDFSimpleTrueTypeRasterizer::CharCodeOfKey(const std::string& Key) {
   const TPDFGlyphKey K = ParseGlyphKey(Key);
   return K.Kind == gkCID || K.Kind == gkGID ? K.Number : 0;
@@ -39,7 +43,10 @@ const TPDFGlyphOutline* TPDFSimpleTrueTypeRasterizer::GetGlyphOutline(const std:
   if (It == FShapes.end()) {
     TPDFGlyphOutline Shape;
     TOutlineSink Sink(Shape);
-    if (!FSource->Outline(Code, Sink)) Shape = {};
+    if (!FSource->Outline(Code, Sink)) {
+      Shape = {};
+      if (FFallback && !FFallback->Outline(Code, Sink)) Shape = {};
+    }
     Shape.Finish();
     It = FShapes.emplace(Code, std::move(Shape)).first;
   }

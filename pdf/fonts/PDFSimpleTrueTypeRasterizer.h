@@ -17,13 +17,16 @@ class TPDFSimpleTrueTypeRasterizer : public TPDFFontRasterizer {
  public:
   // False when the file cannot serve outlines.
   bool Load(const std::string& FileName, int FaceIndex);
+  // A font of the script that serves the characters the chosen font lacks (a Latin font
+  // chosen by name for a CJK collection, say); optional.
+  void SetFallback(const std::string& FileName, int FaceIndex);
   // Any key but "CID:n" and "GID:n" draws nothing; so does a character without a glyph.
   const TPDFGlyphOutline* GetGlyphOutline(const std::string& Key) override;
   // The character code a key stands for; 0 (draws nothing) for other keys.
   static std::uint32_t CharCodeOfKey(const std::string& Key);
 
  private:
-  std::unique_ptr<TSystemGlyphSource> FSource;
+  std::unique_ptr<TSystemGlyphSource> FSource, FFallback;
   std::unordered_map<std::uint32_t, TPDFGlyphOutline> FShapes;
 };
 
