@@ -84,11 +84,12 @@ std::string Corpus(const std::string& Name) {
   return ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/pdf/" + Name).value_or("");
 }
 
-// The origins of the glyphs drawn on one baseline (device y at 72 dpi), in order.
-std::vector<double> XsOnLine(const TPageRun& Run, double DeviceY) {
+// The origins of the glyphs drawn on one baseline (device y at 72 dpi) left of MaxX (the
+// page's labels share some baselines), in order.
+std::vector<double> XsOnLine(const TPageRun& Run, double DeviceY, double MaxX = 240) {
   std::vector<double> Xs;
   for (const TShown& G : Run.Glyphs)
-    if (std::abs(G.Y - DeviceY) < 0.01) Xs.push_back(G.X);
+    if (std::abs(G.Y - DeviceY) < 0.01 && G.X < MaxX) Xs.push_back(G.X);
   return Xs;
 }
 
@@ -115,7 +116,7 @@ TEST(CollectionTextFont, PenFollowsTheWidthsOfTheSpacingPage) {
   ExpectNear(XsOnLine(Run, 300 - 220), {20, 26, 42, 48, 64, 70, 86, 92, 108}, "Tw 10");
   ExpectNear(XsOnLine(Run, 300 - 205), Steps(20, 3, 10), "Tz 50");
   ExpectNear(XsOnLine(Run, 300 - 190), Steps(20, 12, 10), "Tz 200");
-  ExpectNear(XsOnLine(Run, 300 - 40), {20, 16}, "TJ +1000");
+  ExpectNear(XsOnLine(Run, 300 - 40, 58), {20, 16}, "TJ +1000");
 }
 
 TEST(CollectionTextFont, StandardFontPenAdvancesByCoreWidths) {
