@@ -113,9 +113,11 @@ TEST(CollectionTextFont, PenFollowsTheWidthsOfTheSpacingPage) {
   ExpectNear(XsOnLine(Run, 300 - 265), Steps(20, 6, 10), "Tj");
   ExpectNear(XsOnLine(Run, 300 - 250), {20, 36, 32, 38, 49}, "TJ -1000 +1000 -500");
   ExpectNear(XsOnLine(Run, 300 - 235), Steps(20, 8, 10), "Tc 2");
-  ExpectNear(XsOnLine(Run, 300 - 220), {20, 26, 42, 48, 64, 70, 86, 92, 108}, "Tw 10");
-  ExpectNear(XsOnLine(Run, 300 - 205), Steps(20, 3, 10), "Tz 50");
-  ExpectNear(XsOnLine(Run, 300 - 190), Steps(20, 12, 10), "Tz 200");
+  // Text state outlives ET: Tc 2 stays for the lines below, Tw 10 and Tz too.
+  ExpectNear(XsOnLine(Run, 300 - 220), {20, 28, 46, 54, 72, 80, 98, 106, 124}, "Tw 10");
+  ExpectNear(XsOnLine(Run, 300 - 205), Steps(20, 4, 10), "Tz 50");
+  ExpectNear(XsOnLine(Run, 300 - 190), Steps(20, 16, 10), "Tz 200");
+  // (6 + 2) x 2 forwards, then 1000 x 10 pt x 2 back.
   ExpectNear(XsOnLine(Run, 300 - 40, 58), {20, 16}, "TJ +1000");
 }
 
