@@ -2,6 +2,7 @@
 // substituted fonts and damaged fonts, on corpus pages and small documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,9 +85,10 @@ std::string Corpus(const std::string& Name) {
   return ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/pdf/" + Name).value_or("");
 }
 
-// The origins of the glyphs drawn on one baseline (device y at 72 dpi) left of MaxX (the
+// The origins of the glyphs drawn on one baseline (device y at 72 dpi) left of x 240 (the
 // page's labels share some baselines), in order.
-std::vector<double> XsOnLine(const TPageRun& Run, double DeviceY, double MaxX = 240) {
+std::vector<double> XsOnLine(const TPageRun& Run, double DeviceY) {
+  constexpr double MaxX = 240;
   std::vector<double> Xs;
   for (const TShown& G : Run.Glyphs)
     if (std::abs(G.Y - DeviceY) < 0.01 && G.X < MaxX) Xs.push_back(G.X);
@@ -117,8 +119,10 @@ TEST(CollectionTextFont, PenFollowsTheWidthsOfTheSpacingPage) {
   ExpectNear(XsOnLine(Run, 300 - 220), {20, 28, 46, 54, 72, 80, 98, 106, 124}, "Tw 10");
   ExpectNear(XsOnLine(Run, 300 - 205), Steps(20, 4, 10), "Tz 50");
   ExpectNear(XsOnLine(Run, 300 - 190), Steps(20, 16, 10), "Tz 200");
-  // (6 + 2) x 2 forwards, then 1000 x 10 pt x 2 back.
-  ExpectNear(XsOnLine(Run, 300 - 40, 58), {20, 16}, "TJ +1000");
+  // Times-Roman 14 pt by its core widths (b 500, a 444, s 389), still with Tc 2 and Tz 200.
+  std::vector<double> Times = XsOnLine(Run, 300 - 170);
+  Times.resize(std::min<std::size_t>(Times.size(), 4));
+  ExpectNear(Times, {20, 38, 54.432, 69.324}, "proportional");
 }
 
 TEST(CollectionTextFont, StandardFontPenAdvancesByCoreWidths) {
