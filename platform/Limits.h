@@ -68,6 +68,9 @@ inline constexpr std::size_t kMaxOperandStack = 100000;
 // A 24-bit page bitmap larger than this is refused with a render error instead of
 // being allocated: 400 megapixels is A0 at 600 dpi with room to spare.
 inline constexpr std::uint64_t kMaxBitmapPixels = 400ull * 1000 * 1000;
+// A page bitmap wider or taller than this is refused with a render error: cairo image
+// surfaces stop at 32767 pixels a side and would fail inside the drawing calls.
+inline constexpr std::int64_t kMaxBitmapSide = 32767;
 
 // Canvas coordinates are clamped to this many device pixels: cairo holds coordinates
 // as 24.8 fixed point (about ±8.3 million) and wraps silently beyond.

@@ -42,7 +42,7 @@ TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TErrorManager& Err,
   switch (Info.jpeg_color_space) {
     case JCS_GRAYSCALE: Info.out_color_space = JCS_GRAYSCALE; break;
     case JCS_CMYK: case JCS_YCCK: Info.out_color_space = JCS_CMYK; break;
-    default: Info.out_color_space = JCS_RGB; break;
+    default: Info.out_color_space = Out.BGR ? JCS_EXT_BGR : JCS_RGB; break;
   }
   Info.dct_method = JDCT_ISLOW;
   Info.do_fancy_upsampling = TRUE;
@@ -52,6 +52,7 @@ TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TErrorManager& Err,
   Out.Width = static_cast<int>(Info.output_width);
   Out.Height = static_cast<int>(Info.output_height);
   Out.Components = Info.output_components;
+  Out.BGR = Out.BGR && Info.out_color_space == JCS_EXT_BGR;
   const std::size_t rowBytes = std::size_t{Info.output_width} * static_cast<std::size_t>(Info.output_components);
   Out.Samples.assign(rowBytes * Info.output_height, 0);
   jpeg_start_decompress(&Info);  // progressive data is buffered whole by the library
@@ -65,8 +66,9 @@ TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TErrorManager& Err,
 
 }  // namespace
 
-TDCTImage DecodeDCT(std::span<const std::uint8_t> Data) {
+TDCTImage DecodeDCT(std::span<const std::uint8_t> Data, bool BGR) {
   TDCTImage out;
+  out.BGR = BGR;
   if (Data.size() >= 3 && Data[0] == '\n' && Data[1] == 0xFF && Data[2] == 0xD8) Data = Data.subspan(1);
   if (Data.empty()) return out;
   jpeg_decompress_struct info{};

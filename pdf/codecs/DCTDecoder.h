@@ -14,12 +14,15 @@ struct TDCTImage {
   int Height = 0;
   int Components = 0;  // 1 gray, 3 RGB, 4 CMYK as stored
   bool AdobeMarker = false;
+  bool BGR = false;    // three components come blue, green, red
   std::vector<std::uint8_t> Samples;  // Width × Components bytes per row, top row first
 };
 
 // Throws EPDFError: ekFormat with the library's message for a fatal error (no image
 // header, unsupported data), ekLimit for an image over limits::kMaxImagePixels. Empty
 // data gives an empty image. A line feed before the start-of-image marker is skipped.
-TDCTImage DecodeDCT(std::span<const std::uint8_t> Data);
+// With BGR, colour images come in the byte order of a 24-bit bitmap, so the samples can
+// become one without another pass over them.
+TDCTImage DecodeDCT(std::span<const std::uint8_t> Data, bool BGR = false);
 
 }  // namespace rastelle

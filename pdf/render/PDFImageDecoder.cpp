@@ -143,7 +143,7 @@ void TPDFImageDecoder::ReadDictionary(TPDFDictionary& Dict, TPDFDictionary* Reso
   FWidth = IntEntry(Dict, "Width", Inline ? "W" : "", 0);
   FHeight = IntEntry(Dict, "Height", Inline ? "H" : "", 0);
   const bool imageMask = BoolEntry(&Dict, "ImageMask", Inline ? "IM" : "");
-  FColorSpace = ResolveImageColorSpace(Entry(Dict, "ColorSpace", Inline ? "CS" : ""), Resources);
+  FColorSpace = ResolveImageColorSpace(Entry(Dict, "ColorSpace", Inline ? "CS" : ""), Resources, FColorManager);
   FBitsPerComponent = IntEntry(Dict, "BitsPerComponent", Inline ? "BPC" : "", 0);
   if (imageMask) {
     FColorSpace = TImageColorSpace{};
@@ -206,14 +206,15 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
   DecodeRaw(Data);
 }
 
-bool TPDFImageDecoder::AllocatePicture(int Width, int Height) {
+bool TPDFImageDecoder::AllocatePicture(int Width, int Height, std::vector<std::uint8_t>* BGR) {
   if (Width <= 0 || Height <= 0 || std::uint64_t(Width) * std::uint64_t(Height) > limits::kMaxImagePixels) {
     FLoadException = true;
     return false;
   }
   FPicture.Width = Width;
   FPicture.Height = Height;
-  FPicture.BGR.assign(static_cast<std::size_t>(Width) * Height * 3, 0);
+  if (BGR) FPicture.BGR = std::move(*BGR);
+  else FPicture.BGR.assign(static_cast<std::size_t>(Width) * Height * 3, 0);
   FPicture.Alpha.clear();
   FValidImage = true;
   return true;
@@ -232,40 +233,49 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
   const bool known = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
   if (!known) return;  // samples of other depths stay unset (black)
 
-  const bool indexed = !stencil && FColorSpace.Kind == iskIndexed;
-  const bool grayLike = stencil || FColorSpace.Kind == iskGray || FColorSpace.Kind == iskSeparation;
+  const TImageColorSpace gray;
+  const TImageColorSpace& space = stencil ? gray : FColorSpace;
+  const bool indexed = space.Kind == iskIndexed;
+  const bool grayLike = stencil || space.Kind == iskGray || space.Kind == iskSeparation;
   const bool invert = stencil ? !FDecodeInverted : (grayLike && FDecodeInverted);
-  std::array<TPDFColorValue, 256> palette{};
-  if (indexed) palette = FColorSpace.IndexedPalette(FColorManager);
+  // Sample value to byte: scaled to 0..255 (Indexed samples stay indices), then inverted.
+  std::array<std::uint8_t, 256> scale{};
+  for (unsigned v = 0; v < 256; ++v) {
+    const std::uint8_t b = indexed ? static_cast<std::uint8_t>(v) : ScaleSample(v & ((1u << std::min(bits, 8)) - 1), bits);
+    scale[v] = invert ? static_cast<std::uint8_t>(255 - b) : b;
+  }
+  TImageColorConverter converter(space, FColorManager);
+  // A colour key is matched against the samples themselves (for Indexed images: the
+  // indices); the image then counts as carrying an explicit mask, so the drawing step does
+  // not key its converted colours a second time.
   const bool keyed = FMaskType == mtColorKey && FMaskColor.size() >= 2 * static_cast<std::size_t>(comps);
-  if (keyed) FPicture.Alpha.assign(static_cast<std::size_t>(FWidth) * FHeight, 255);
+  if (keyed) {
+    FPicture.Alpha.assign(static_cast<std::size_t>(FWidth) * FHeight, 255);
+    FMaskType = mtExplicit;
+  }
 
+  const std::size_t samples = static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(comps);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes) + 2, 0);
-  std::uint8_t c[32];
-  unsigned raw[32];
+  std::vector<std::uint8_t> raw(samples), bytes(samples);
   for (int y = 0; y < FHeight; ++y) {
     const std::uint64_t start = std::uint64_t(y) * rowBytes;
     std::fill(row.begin(), row.end(), 0);  // data short of the last rows: zeros
     if (start < Data.size())
       std::copy_n(Data.data() + start, std::min<std::uint64_t>(rowBytes, Data.size() - start), row.begin());
     TSampleReader reader(row.data(), bits);
-    std::uint8_t* out = FPicture.BGR.data() + static_cast<std::size_t>(y) * FWidth * 3;
-    for (int x = 0; x < FWidth; ++x, out += 3) {
-      for (int i = 0; i < comps; ++i) {
-        raw[i] = reader.Next();
-        c[i] = indexed ? static_cast<std::uint8_t>(raw[i]) : ScaleSample(raw[i], bits);
-        if (invert) c[i] = static_cast<std::uint8_t>(255 - c[i]);
-      }
-      if (grayLike && FColorSpace.Kind != iskSeparation) out[0] = out[1] = out[2] = c[0];
-      else if (indexed) PutColor(out, palette[c[0]]);
-      else if (FColorSpace.Kind == iskRGB) { out[0] = c[2]; out[1] = c[1]; out[2] = c[0]; }
-      else PutColor(out, FColorSpace.Convert(c, FColorManager));
-      if (keyed) {
-        bool inside = true;
-        for (int i = 0; i < comps && inside; ++i)
-          inside = static_cast<int>(raw[i]) >= FMaskColor[2 * i] && static_cast<int>(raw[i]) <= FMaskColor[2 * i + 1];
-        if (inside) FPicture.Alpha[static_cast<std::size_t>(y) * FWidth + x] = 0;
-      }
+    for (std::size_t i = 0; i < samples; ++i) {
+      raw[i] = static_cast<std::uint8_t>(reader.Next());
+      bytes[i] = scale[raw[i]];
+    }
+    converter.ConvertRow(bytes.data(), static_cast<std::size_t>(FWidth),
+                         FPicture.BGR.data() + static_cast<std::size_t>(y) * FWidth * 3);
+    if (!keyed) continue;
+    std::uint8_t* alpha = FPicture.Alpha.data() + static_cast<std::size_t>(y) * FWidth;
+    for (int x = 0; x < FWidth; ++x) {
+      const std::uint8_t* r = &raw[static_cast<std::size_t>(x) * comps];
+      bool inside = true;
+      for (int i = 0; i < comps && inside; ++i) inside = r[i] >= FMaskColor[2 * i] && r[i] <= FMaskColor[2 * i + 1];
+      if (inside) alpha[x] = 0;
     }
   }
 }
@@ -273,44 +283,45 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
 void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
   TDCTImage jpeg;
   try {
-    jpeg = DecodeDCT(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()));
+    jpeg = DecodeDCT(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()), true);
   } catch (const EPDFError& E) {
     if (E.Kind() != ekLimit) throw;  // damaged data ends the run; a picture too large is skipped
     FLoadException = true;
     return;
   }
   if (jpeg.Samples.empty()) { FValidImage = false; return; }
+  const bool rgbSpace = FColorSpace.Kind == iskRGB || jpeg.Components != FColorSpace.Components;
+  if (jpeg.BGR && rgbSpace) {
+    AllocatePicture(jpeg.Width, jpeg.Height, &jpeg.Samples);  // the samples are the picture
+    return;
+  }
+  if (jpeg.BGR)  // three components of another space (Lab, DeviceN) convert in their own order
+    for (std::size_t i = 0; i + 2 < jpeg.Samples.size(); i += 3) std::swap(jpeg.Samples[i], jpeg.Samples[i + 2]);
   if (!AllocatePicture(jpeg.Width, jpeg.Height)) return;
   static constexpr double kPlainCMYK[8] = {0, 1, 0, 1, 0, 1, 0, 1};
   const bool plainDecode = FDecode.empty() || std::equal(FDecode.begin(), FDecode.end(), kPlainCMYK, kPlainCMYK + 8);
   const bool invertCMYK = (FColorSpace.Kind == iskCMYK && plainDecode) ||
                           (FColorSpace.IsSeparationOverCMYK() && FDecode == std::vector<double>{1, 0});
-  const bool bySpace = jpeg.Components == FColorSpace.Components &&
-                       (FColorSpace.Kind == iskLab || FColorSpace.Kind == iskSeparation ||
-                        FColorSpace.Kind == iskDeviceN || FColorSpace.Kind == iskIndexed);
-  const std::array<TPDFColorValue, 256> palette =
-      FColorSpace.Kind == iskIndexed ? FColorSpace.IndexedPalette(FColorManager) : std::array<TPDFColorValue, 256>{};
-  const auto n = static_cast<std::size_t>(jpeg.Components);
-  const std::size_t pixels = static_cast<std::size_t>(jpeg.Width) * jpeg.Height;
+  // The samples go through the image's space when they fit it; otherwise the JPEG's own
+  // component count decides (grey, RGB, or CMYK).
   TImageColorSpace device;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const std::uint8_t* s = &jpeg.Samples[i * n];
-    std::uint8_t* out = &FPicture.BGR[i * 3];
-    if (FColorSpace.Kind == iskIndexed && bySpace) { PutColor(out, palette[s[0]]); continue; }
-    if (bySpace) { PutColor(out, FColorSpace.Convert(s, FColorManager)); continue; }
-    if (n == 1) { out[0] = out[1] = out[2] = s[0]; continue; }
-    if (n == 3) { out[0] = s[2]; out[1] = s[1]; out[2] = s[0]; continue; }
-    std::uint8_t cmyk[4] = {s[0], s[1], s[2], s[3]};
-    if (invertCMYK) for (auto& v : cmyk) v = static_cast<std::uint8_t>(255 - v);
-    device.Kind = iskCMYK;
-    PutColor(out, device.Convert(cmyk, FColorManager));
+  const TImageColorSpace* space = &FColorSpace;
+  if (jpeg.Components != FColorSpace.Components) {
+    device.Kind = jpeg.Components == 4 ? iskCMYK : jpeg.Components == 3 ? iskRGB : iskGray;
+    device.Components = jpeg.Components;
+    space = &device;
   }
+  if (space->Kind == iskCMYK && invertCMYK)
+    for (auto& v : jpeg.Samples) v = static_cast<std::uint8_t>(255 - v);
+  TImageColorConverter converter(*space, FColorManager);
+  converter.ConvertRow(jpeg.Samples.data(), static_cast<std::size_t>(jpeg.Width) * jpeg.Height, FPicture.BGR.data());
 }
 
 void TPDFImageDecoder::DecodeJPXData(std::string_view Data) {
   const TImageColorSpace& cs = FColorSpace;
+  const std::string alternate = cs.AlternateName();
   const bool cmyk = cs.Kind == iskCMYK || (cs.Kind == iskIndexed && cs.Base && cs.Base->Kind == iskCMYK) ||
-                    ((cs.Kind == iskSeparation || cs.Kind == iskDeviceN) && cs.Alternate && cs.Alternate->Kind == iskCMYK);
+                    ((cs.Kind == iskSeparation || cs.Kind == iskDeviceN) && alternate == "DeviceCMYK");
   TJPXImage jpx;
   try {
     jpx = DecodeJPX(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()), cmyk);
@@ -321,23 +332,24 @@ void TPDFImageDecoder::DecodeJPXData(std::string_view Data) {
   if (!AllocatePicture(jpx.Width, jpx.Height)) return;
   const std::size_t pixels = static_cast<std::size_t>(jpx.Width) * jpx.Height;
   const auto bpp = static_cast<std::size_t>(jpx.BytesPerPixel);
-  const std::array<TPDFColorValue, 256> palette =
-      cs.Kind == iskIndexed ? cs.IndexedPalette(FColorManager) : std::array<TPDFColorValue, 256>{};
+  if (bpp == 1) {
+    // One channel: the index or tint of the image's space when it has one component.
+    const TImageColorSpace gray;
+    TImageColorConverter converter(cs.Components == 1 ? cs : gray, FColorManager);
+    converter.ConvertRow(jpx.Pixels.data(), pixels, FPicture.BGR.data());
+    return;
+  }
   TImageColorSpace device;
   device.Kind = iskCMYK;
+  device.Components = 4;
+  TImageColorConverter toRGB(device, FColorManager);
   if (jpx.HasAlpha) FPicture.Alpha.resize(pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
     const std::uint8_t* s = &jpx.Pixels[i * bpp];
     std::uint8_t* out = &FPicture.BGR[i * 3];
-    if (bpp == 1) {
-      if (cs.Kind == iskIndexed) PutColor(out, palette[s[0]]);
-      else if (cs.Kind == iskSeparation || (cs.Kind == iskDeviceN && cs.Components == 1)) PutColor(out, cs.Convert(s, FColorManager));
-      else out[0] = out[1] = out[2] = s[0];
-      continue;
-    }
     if (bpp == 4 && cmyk) {
       const std::uint8_t c[4] = {s[3], s[2], s[1], s[0]};
-      PutColor(out, device.Convert(c, FColorManager));
+      PutColor(out, toRGB.Convert(c));
       continue;
     }
     std::copy_n(s, 3, out);
@@ -354,19 +366,11 @@ void TPDFImageDecoder::DecodeBilevel(std::string_view Data, bool JBIG2, TPDFDict
   pp.DecodeInverted = FChildMask && !FSoftMaskChild ? !FDecodeInverted : FDecodeInverted;
   pp.SoftMaskChild = FSoftMaskChild;
   pp.IndexedHival = FColorSpace.Hival;
-  TImageColorSpace plain = FColorSpace;
-  const std::uint8_t zero[32] = {0};
-  std::uint8_t full[32];
-  std::fill(std::begin(full), std::end(full), 255);
-  TPDFColorValue colors[2];
-  if (FColorSpace.Kind == iskIndexed) {
-    const auto pal = FColorSpace.IndexedPalette(FColorManager);
-    colors[0] = pal[0];
-    colors[1] = pal[1];
-  } else {
-    colors[0] = plain.Convert(zero, FColorManager);
-    colors[1] = plain.Convert(full, FColorManager);
-  }
+  // The colours of sample values 0 and 1 (Indexed: of indices 0 and 1).
+  TImageColorConverter converter(FColorSpace, FColorManager);
+  std::uint8_t zero[32] = {0}, one[32];
+  std::fill(std::begin(one), std::end(one), FColorSpace.Kind == iskIndexed ? 1 : 255);
+  const TPDFColorValue colors[2] = {converter.Convert(zero), converter.Convert(one)};
   for (int i = 0; i < 2; ++i)
     pp.Colors[i] = {static_cast<std::uint8_t>(colors[i]), static_cast<std::uint8_t>(colors[i] >> 8),
                     static_cast<std::uint8_t>(colors[i] >> 16)};

@@ -35,7 +35,7 @@ struct TImagePicture {
 
 class TPDFImageDecoder {
  public:
-  explicit TPDFImageDecoder(const TPDFColorManager& ColorManager) : FColorManager(ColorManager) {}
+  explicit TPDFImageDecoder(TPDFSimpleColorManager& ColorManager) : FColorManager(ColorManager) {}
 
   // Reads and decodes. Throws what the image decoders throw for damaged data (the run
   // that draws the image ends); a picture that cannot be set up (absurd size) sets
@@ -72,10 +72,12 @@ class TPDFImageDecoder {
   void DecodeDCTData(std::string_view Data);
   void DecodeJPXData(std::string_view Data);
   void DecodeBilevel(std::string_view Data, bool JBIG2, TPDFDictionary* Parms);
-  bool AllocatePicture(int Width, int Height);
+  // Sets up the picture (zeroed, or taking BGR's rows when given); false and
+  // FLoadException when the size is unusable.
+  bool AllocatePicture(int Width, int Height, std::vector<std::uint8_t>* BGR = nullptr);
   void PrepareForDrawing();
 
-  const TPDFColorManager& FColorManager;
+  TPDFSimpleColorManager& FColorManager;
   bool FPrepared = false;
   std::vector<std::uint8_t> FDrawable;  // BGR24 or BGRA32 rows, made once
   TPDFCanvasImage FCanvasImage;

@@ -87,6 +87,11 @@ bool TPDFRenderer::PrepareBitmap(const TPDFBox& Box, int Rotation) {
     FErrorDesc = "Page too large to render";
     return false;
   }
+  if (pw > limits::kMaxBitmapSide || ph > limits::kMaxBitmapSide) {
+    FErrorDesc = "Page too large to render: " + std::to_string(pw) + " x " + std::to_string(ph) +
+                 " pixels exceed the limit of " + std::to_string(limits::kMaxBitmapSide) + " pixels a side";
+    return false;
+  }
   FBitmap = TPDFBitmap(static_cast<int>(pw), static_cast<int>(ph));
   FMaxX = FBitmap.Width();
   FMaxY = FBitmap.Height();

@@ -30,6 +30,19 @@ TEST(DCTDecoder, ComponentsOfEachKind) {
   }
 }
 
+TEST(DCTDecoder, BlueGreenRedOrderOnlyForColour) {
+  const TDCTImage rgb = DecodeDCT(Bytes(Corpus("jpeg-rgb-300dpi.jpg")));
+  const TDCTImage bgr = DecodeDCT(Bytes(Corpus("jpeg-rgb-300dpi.jpg")), true);
+  ASSERT_TRUE(bgr.BGR);
+  ASSERT_EQ(bgr.Samples.size(), rgb.Samples.size());
+  for (std::size_t i = 0; i < rgb.Samples.size(); i += 3) {
+    ASSERT_EQ(bgr.Samples[i], rgb.Samples[i + 2]) << i;
+    ASSERT_EQ(bgr.Samples[i + 1], rgb.Samples[i + 1]) << i;
+  }
+  for (const char* file : {"jpeg-gray-nodpi.jpg", "jpeg-cmyk-adobe.jpg"})
+    EXPECT_FALSE(DecodeDCT(Bytes(Corpus(file)), true).BGR) << file;
+}
+
 TEST(DCTDecoder, LeadingLineFeedIsSkipped) {
   const std::string jpeg = Corpus("jpeg-rgb-300dpi.jpg");
   EXPECT_EQ(DecodeDCT(Bytes("\n" + jpeg)).Samples, DecodeDCT(Bytes(jpeg)).Samples);

@@ -20,7 +20,7 @@ using test::TSurface;
 using test::bePlain;
 using test::kWhite;
 
-const TPDFSimpleColorManager kCM;
+TPDFSimpleColorManager kCM;
 
 struct TLoaded {
   TPDFStructure Structure;
@@ -83,6 +83,62 @@ TEST(ImageDecoder, CMYKAndLabThroughTheColourManager) {
   EXPECT_GT(l[0] + l[1] + l[2], 3 * 240);
 }
 
+TEST(ImageDecoder, SpacesWithFunctionsConvertThroughTheirColourSpaces) {
+  // Tint transforms act on images as on fills; Indexed tables over such spaces too.
+  const std::string toRed = "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] /N 1 >>";
+  const std::string cyanInk = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] /N 1 >>";
+  const std::string twoInks = "<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Length 20 >>";
+  struct Case { std::string Space; int Bits; std::vector<int> Data; std::string Decode; TRGB Expect; };
+  const Case cases[] = {
+      {"[/Separation /Spot /DeviceRGB " + toRed + "]", 8, {0xFF}, "", {255, 0, 0}},
+      {"[/Separation /Spot /DeviceRGB " + toRed + "]", 8, {0x00}, "", {255, 255, 255}},
+      {"[/Separation /Spot /DeviceRGB " + toRed + "]", 1, {0x80}, "", {255, 0, 0}},
+      {"[/Separation /Spot /DeviceRGB " + toRed + "]", 8, {0xFF}, "[1 0]", {255, 255, 255}},
+      {"[/Separation /Spot /DeviceCMYK " + cyanInk + "]", 8, {0xFF}, "", {0, 173, 239}},
+      {"[/Separation /Spot /DeviceRGB << /FunctionType 7 >>]", 8, {0xFF}, "", {0, 0, 0}},
+      {"[/Indexed [/Separation /Spot /DeviceRGB " + toRed + "] 1 <00FF>]", 8, {0x01}, "", {255, 0, 0}},
+      {"[/Indexed [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>] 0 <FF8080>]", 8, {0x00}, "", {255, 255, 255}},
+      {"[/Lab << /WhitePoint [0.9505 1 1.089] /Range [-128 127 -128 127] >>]", 8, {0x00, 0x80, 0x80}, "", {0, 0, 0}},
+      // Two inks whose transform copies them into red and green.
+      {"[/DeviceN [/A /B] /DeviceRGB " + twoInks + "]", 8, {0xFF, 0x00}, "", {255, 0, 0}},
+      {"[/DeviceN [/A /B] /DeviceRGB " + twoInks + "]", 8, {0x00, 0xFF}, "", {0, 255, 0}},
+      // Three components for a transform of two inputs: black.
+      {"[/DeviceN [/A /B /C] /DeviceRGB " + twoInks + "]", 8, {0xFF, 0x00, 0x00}, "", {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    TLoaded l;
+    const std::string text = "<< /Width 1 /Height 1 /BitsPerComponent " + std::to_string(c.Bits) + " /ColorSpace " +
+                             c.Space + (c.Decode.empty() ? "" : " /Decode " + c.Decode) + " >>";
+    auto* dict = PDFAs<TPDFDictionary>(l.Structure.Decode(text));
+    ASSERT_NE(dict, nullptr) << text;
+    std::string data;
+    for (int v : c.Data) data += static_cast<char>(v);
+    // The type 4 function's program is a stream; give it one where the space names it.
+    if (auto* space = dict->ValueAs<TPDFArray>("ColorSpace"); space && c.Space.find("/FunctionType 4") != std::string::npos) {
+      auto* fn = PDFAs<TPDFDictionary>(space->Items(3));
+      space->ReplaceNoKill(3, l.Structure.NewStreamWithDict(fn, "{ 0 }"));
+    }
+    l.Decoder.LoadFromPDFStream(*l.Structure.NewStreamWithDict(dict, data));
+    ASSERT_TRUE(l.Decoder.FValidImage) << text;
+    EXPECT_EQ(PixelOf(l.Decoder, 0), c.Expect) << text;
+  }
+}
+
+TEST(ImageDecoder, RememberedConversionsEqualDirectOnes) {
+  // Many distinct CMYK samples: the conversion memory never hands back another colour's value.
+  std::string data;
+  for (int i = 0; i < 4096; ++i)
+    for (int k = 0; k < 4; ++k) data += static_cast<char>((i * (37 + 11 * k) + k * 7) & 0xFF);
+  const auto l = Load("<< /Width 64 /Height 64 /ColorSpace /DeviceCMYK /BitsPerComponent 8 >>", data);
+  for (int i = 0; i < 4096; i += 7) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(data.data()) + 4 * i;
+    const TPDFColorValue want = kCM.RGB2Color(kCM.CMYK2RGB({s[0] / 255.0, s[1] / 255.0, s[2] / 255.0, s[3] / 255.0}));
+    EXPECT_EQ(PixelOf(l->Decoder, i % 64, i / 64),
+              (TRGB{static_cast<std::uint8_t>(want), static_cast<std::uint8_t>(want >> 8), static_cast<std::uint8_t>(want >> 16)}))
+        << i;
+  }
+}
+
 TEST(ImageDecoder, AbsurdSizesAndDepthsAreBounded) {
   // 100000 × 100000 in a few bytes: refused before any buffer.
   EXPECT_TRUE(Load("<< /Width 100000 /Height 100000 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>", "abc")->Decoder.FLoadException);
@@ -125,6 +181,16 @@ TEST(ImageDecoder, ColourKeyMakesMatchingSamplesTransparent) {
   l->Decoder.Draw(s.Canvas, TPDFXForm{20, 0, 0, -10, 0, 10}, 0);
   EXPECT_EQ(s.Pixel(5, 5), kWhite);
   EXPECT_EQ(s.Pixel(15, 5), (TRGB{128, 128, 128}));
+  // An Indexed image is keyed on its indices: index 0 (red) goes, index 1 (black) stays
+  // although black lies within the key range read as colours.
+  const auto idx = Load("<< /Width 2 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF0000000000>] /BitsPerComponent 8 /Mask [0 0] >>",
+                        std::string("\x00\x01", 2));
+  TSurface t(20, 10, bePlain);
+  t.Bitmap.Fill(255, 255, 255);
+  idx->Decoder.Draw(t.Canvas, TPDFXForm{20, 0, 0, -10, 0, 10}, 0);
+  idx->Decoder.Draw(t.Canvas, TPDFXForm{20, 0, 0, -10, 0, 10}, 0);  // drawn again from the cache's form
+  EXPECT_EQ(t.Pixel(5, 5), kWhite);
+  EXPECT_EQ(t.Pixel(15, 5), (TRGB{0, 0, 0}));
 }
 
 TEST(ImageDecoder, JPEGDecodeArrayRules) {
