@@ -2,7 +2,8 @@
 // 0xFF bytes into up to three parts: object 3 (the font dictionary analysed), object 4 (a
 // stream whose data is the second part, for ToUnicode, embedded CMaps, CIDToGIDMap or font
 // files) and object 5 (a further dictionary, e.g. a descendant or descriptor). The first
-// byte's low bit asks for installed programs (system fonts, built-in dingbats).
+// byte's low bit asks for installed programs (embedded and system fonts, built-in dingbats)
+// and their glyph outlines.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFStructure.h"
 #include "pdf/fonts/PDFFontCollection.h"
+#include "pdf/fonts/PDFFontProgramLoader.h"
 
 namespace {
 
@@ -54,11 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     return 0;
   TPDFFontCollection Fonts;
   Fonts.FInstallFonts = Install;
+  if (Install) Fonts.FOnLoadProgram = LoadFontProgram;
   for (const int ObjNum : {3, 5}) {
     Fonts.GetFontData(Doc.Structure().NewIndirectRef(ObjNum, 0));
     std::vector<TPDFShownGlyph> Glyphs;
     Fonts.GetGlyphs(Parts[1].substr(0, 512), Glyphs);
     Fonts.GetGlyphs(std::string_view("\x00\x20\x41\x81\x40\xFF\xFF", 7), Glyphs);
+    if (TPDFFontCollectionData* Record = Fonts.FoundFontData(); Record && Record->Rasterizer)
+      for (const TPDFShownGlyph& G : Glyphs) Record->Rasterizer->GetGlyphOutline(G.Key);
     for (const std::uint32_t Code : {0u, 32u, 65u, 255u, 256u, 0x8140u, 0xFFFFu}) {
       Fonts.GlyphOf(Code);
       Fonts.GetWideMap(Code);

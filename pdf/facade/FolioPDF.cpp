@@ -8,6 +8,7 @@
 
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
+#include "pdf/render/PDFCollectionTextFont.h"
 #include "pdf/render/PDFOptionalContent.h"
 #include "pdf/render/RenderDriver.h"
 #include "platform/Crypto.h"
@@ -223,6 +224,9 @@ int TFolioPDF::Render(double DPI, int Page, int Options, std::string& Out) {
   request.DPI = DPI * FRenderScale;
   try {
     request.OCGStates = DefaultOCGStates(*FSelDoc);
+    auto& fonts = FFonts[FSelDoc];
+    if (!fonts) fonts = std::make_shared<TPDFDocumentFonts>();
+    request.Fonts = fonts;
     return rastelle::RenderPageToStream(*FSelDoc, request, FLastRenderError, Out) ? 1 : 0;
   } catch (const std::exception& e) {
     if (FLastRenderError.empty()) FLastRenderError = e.what();

@@ -5,6 +5,7 @@
 // failed load in LastErrorCode. It holds no parsing or rendering logic of its own.
 #include <cstdint>
 #include <istream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 namespace rastelle {
 
 class TPDFDocument;
+class TPDFDocumentFonts;
 
 // Load failure codes kept in LastErrorCode.
 inline constexpr int kErrFileNotLoadable = 401;  // missing file, or not a loadable PDF
@@ -77,6 +79,9 @@ class TFolioPDF {
   std::string BlankDocumentSource() const;
 
   std::vector<std::unique_ptr<TPDFDocument>> FDocs;
+  // The fonts of each loaded document, read once for all its pages; declared after FDocs
+  // so that they go before the documents they point into.
+  std::map<const TPDFDocument*, std::shared_ptr<TPDFDocumentFonts>> FFonts;
   TPDFDocument* FSelDoc = nullptr;
   int FLastErrorCode = 0;
   std::string FLastRenderError;

@@ -344,7 +344,8 @@ void TPDFFontCollection::TAnalysis::Fallback() {
 
 void TPDFFontCollection::TAnalysis::ReadCIDWidths() {
   R->CIDWidths.Default = Dict->IntValue("DW", 1000);
-  ParseCIDWidths(Get<TPDFArray>(Dict, "W"), R->CIDWidths, ResolveFn());
+  if (R->SubType == "CIDFontType0" && R->FontName.starts_with("HeiseiKakuGo-W5")) FillHeiseiKakuGoW5Widths(R->CIDWidths);
+  else ParseCIDWidths(Get<TPDFArray>(Dict, "W"), R->CIDWidths, ResolveFn());
   if (const auto* DW2 = Get<TPDFArray>(Dict, "DW2"); DW2 && DW2->Count() == 2) {
     const auto* V = PDFAs<TPDFNumeric>(Resolve(DW2->Items(0)));
     const auto* W1 = PDFAs<TPDFNumeric>(Resolve(DW2->Items(1)));

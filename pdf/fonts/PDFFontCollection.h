@@ -147,6 +147,8 @@ class TPDFFontCollection {
   // Builds and appends a record; returns it (the descendant's record for a Type0 font).
   TPDFFontCollectionData* AnalyseFont(TPDFObject* RefOrDict, TPDFDictionary* ParentDict);
   TPDFFontCollectionData* FoundFontData() const noexcept { return FFoundFontData; }
+  // Selects a record this collection made (a font object met before, direct ones too).
+  void SelectFontData(TPDFFontCollectionData* Data) noexcept { FFoundFontData = Data; }
   std::size_t Count() const noexcept { return FFontData.size(); }
 
   // Codes of a composite font's string (selected record); returns how many were appended.

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "pdf/fonts/PDFGlyphOutline.h"
+
 namespace rastelle {
 
 enum TPDFFontProgramKind {
@@ -53,6 +55,10 @@ class TPDFFontRasterizer {
   virtual std::optional<std::array<std::string, 256>> BuiltInEncoding() const { return std::nullopt; }
   // The advance width (1/1000 em) of a glyph by name; nullopt when the program lacks it.
   virtual std::optional<double> GlyphWidth(std::string_view) const { return std::nullopt; }
+  // The outline of a glyph by glyph key in 1000-unit glyph space (a Type 1/CFF program's
+  // FontMatrix already applied); nullptr when the program has no such glyph. Built once
+  // per key; the outline stays valid as long as the rasterizer.
+  virtual const TPDFGlyphOutline* GetGlyphOutline(const std::string& /*Key*/) { return nullptr; }
   // Type 3 fonts: the decoded glyph procedure of a glyph name; empty when it has none.
   virtual std::string GetCharProc(std::string_view CharName) const { return {}; }
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pdf/fonts/PDFFontCollection.h"
 #include "pdf/fonts/PDFFontTables.h"
 
 namespace rastelle {
@@ -94,6 +95,11 @@ void FillStandardFontWidths(int Row, const TPDFGlyphNames& Names, std::array<dou
   }
   if (!StandardFontRow(Row)) return;
   for (std::size_t Code = 0; Code < Widths.size(); ++Code) Widths[Code] = StandardFontGlyphWidth(Row, Names[Code]);
+}
+
+void FillHeiseiKakuGoW5Widths(TPDFCIDWidths& Widths) {
+  Widths.SetRange(1, 95, 500);
+  Widths.SetRange(231, 632, 500);
 }
 
 }  // namespace rastelle

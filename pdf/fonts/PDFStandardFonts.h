@@ -9,6 +9,8 @@
 
 namespace rastelle {
 
+class TPDFCIDWidths;
+
 struct TPDFStandardFontRow {
   int Row;                      // 1-14
   std::string_view Aliases;     // each alias followed by "*"
@@ -39,6 +41,10 @@ int StandardFontGlyphWidth(int Row, std::string_view GlyphName);
 
 // ZapfDingbats width of a code 32-254; 0 outside or where it has no glyph.
 int DingbatsWidth(int Code);
+
+// The built-in CID widths of HeiseiKakuGo-W5 (Adobe-Japan1): the half-width Roman CIDs
+// 1-95 and half-width katakana 231-632 are 500 wide; other CIDs keep the font's default.
+void FillHeiseiKakuGoW5Widths(TPDFCIDWidths& Widths);
 
 // Fills Widths from the built-in metrics: rows 1-13 every code by its glyph name in Names,
 // row 14 codes 32-254 by code (other codes keep their value). Does nothing for row 0.

@@ -7,6 +7,7 @@
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
 #include "pdf/render/FPLPattern.h"
+#include "pdf/render/PDFCollectionTextFont.h"
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFContentRun.h"
 #include "pdf/render/PDFPictra.h"
@@ -140,6 +141,10 @@ bool TPDFRenderer::Render() {
   FCanvas->SetPathCombineMode(FGDIPlusSettings.PathCombineMode);
   FCanvas->SetPageHeight(rotation == 90 || rotation == 270 ? visible.Right - visible.Left : visible.Top - visible.Bottom);
   StartMatrix = CanvasMat;
+  if (!FontSelector) {
+    if (!FFonts) FFonts = std::make_shared<TPDFDocumentFonts>();
+    FontSelector = MakeDocumentFontSelector(FFonts);
+  }
   RunPage();
   FCanvas->Flush();
   FCanvas = nullptr;

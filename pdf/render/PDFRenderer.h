@@ -31,6 +31,7 @@ class TPDFIndexedColorSpace;
 class TPDFLabColorSpace;
 class TPDFImageCache;
 class TFPLPattern;
+class TPDFDocumentFonts;
 
 enum TPDFRenderDest : std::uint8_t {
   rdBitmap, rdWMF, rdEMF, rdEPS, rdPrinter, rdTextFunnel, rdImageList, rdEMFPlus, rdDeviceContext,
@@ -93,9 +94,13 @@ class TPDFRenderer {
   // own; tests pass a TPDFTraceCanvas. It stays attached to FBitmap, so the caller
   // destroys it before the renderer.
   TPDFPictra* FExternalCanvas = nullptr;
-  // Chooses fonts for text showing; the default gives every font dictionary a font
-  // that advances by nothing and draws nothing.
+  // Chooses fonts for text showing. When unset, Render selects from FFonts (made on
+  // first use when not given), so text shows through the font collection.
   TPDFFontSelector FontSelector;
+  // The fonts of the document for this render; a caller that renders several pages of
+  // one document on one thread passes the same object to each renderer, so that font
+  // programs are read once.
+  std::shared_ptr<TPDFDocumentFonts> FFonts;
   // Forms and glyph procedures start from this state when FUseInitialState is set.
   TPDFGraphicsState FInitialState;
   bool FUseInitialState = false;

@@ -3,8 +3,8 @@
 // renderer's font selector for a font when Tf (or Q, or gs /Font) names one, splits
 // shown strings into codes, advances by the widths and asks the font to add each
 // glyph's outline to the canvas path; it then paints the path by the rendering mode.
-// Until a font engine is plugged in the default font advances by nothing and draws
-// nothing.
+// The fonts of a render come from the font collection (PDFCollectionTextFont.h); this
+// base font advances by nothing and draws nothing.
 #include <cstdint>
 #include <functional>
 #include <memory>

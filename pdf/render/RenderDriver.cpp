@@ -29,6 +29,7 @@ bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, s
   renderer.FCropType = Request.CropType;
   renderer.FOCGStateList = Request.OCGStates;
   renderer.OnProgress = Request.OnProgress;
+  renderer.FFonts = Request.Fonts;
   renderer.FDestination = DestinationFor(Request.Options);
   renderer.FPageDict = Document.PageTree().GetPage(Request.PageNum);
   const bool rendered = renderer.Render();

@@ -2,6 +2,7 @@
 // The render entry of a document: one page, rendered and handed to the writer that the
 // options code names.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct TRenderRequest {
   int JPEGQuality = 75;
   double DPI = 110;
   std::function<void(int Percent)> OnProgress;
+  // The document's fonts, kept by a caller that renders several pages on one thread;
+  // nullptr: the render reads the fonts it needs itself.
+  std::shared_ptr<TPDFDocumentFonts> Fonts;
 };
 
 // Renders the page and appends the encoded file to Out. RenderError receives the text

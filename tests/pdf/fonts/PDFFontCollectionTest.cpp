@@ -269,6 +269,16 @@ TEST(CompositeFont, WidthsFromTheWArray) {
     EXPECT_EQ(D.Fonts.GlyphOf(static_cast<std::uint32_t>(C.CID)).Width, C.Width) << C.CID;
 }
 
+TEST(CompositeFont, HeiseiKakuGoTakesBuiltInWidthsOverW) {
+  TFontTestDoc D({"<< /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5-UniJIS-UCS2-H /Encoding /Identity-H "
+                  "/DescendantFonts [4 0 R] >>",
+                  "<< /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5 /CIDSystemInfo << /Registry (Adobe) "
+                  "/Ordering (Japan1) /Supplement 2 >> /DW 900 /W [1 [250]] >>"});
+  D.Font();
+  for (const auto [CID, Width] : {std::pair{1, 500}, {95, 500}, {96, 900}, {231, 500}, {632, 500}, {633, 900}})
+    EXPECT_EQ(D.Fonts.GlyphOf(static_cast<std::uint32_t>(CID)).Width, Width) << CID;
+}
+
 TEST(CompositeFont, WArraysWithJunkEndTheParse) {
   struct TCase {
     const char* W;
