@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "app/FormMain.h"
+#include "app/IniText.h"
 #include "app/LangFile.h"
 #include "app/LangRes.h"
 #include "app/Widgets.h"
@@ -262,6 +264,49 @@ class LangResTest : public QObject {
     QFile text(File(file));
     QVERIFY(text.open(QIODevice::ReadOnly));
     QVERIFY(text.readAll().startsWith("[FormTest]\n; kept\nLabel1_Caption=Da\n"));
+  }
+
+  void iniTextReadsAndWritesInPlace() {
+    struct TCase {
+      const char* Name;
+      std::string Before;
+      const char* Section;
+      const char* Key;
+      std::string After;
+    };
+    const std::vector<TCase> cases = {
+        {"replaced where it stands", "[A]\r\nk=1\r\n; c\r\nj=2\r\n", "a", "K", "[A]\r\nK=v\r\n; c\r\nj=2\r\n"},
+        {"added after the last line of its section", "[A]\nk=1\n\n[B]\n", "A", "n", "[A]\nk=1\nn=v\n\n[B]\n"},
+        {"section added at the end", "[A]\nk=1", "B", "n", "[A]\nk=1\n\n[B]\nn=v\n"},
+        {"new file", "", "A", "n", "[A]\r\nn=v\r\n"},
+        {"first section and key win", "[A]\nk=1\nk=2\n[A]\nk=3\n", "A", "k", "[A]\nk=v\nk=2\n[A]\nk=3\n"},
+        {"byte order mark kept", "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "\xEF\xBB\xBF[A]\nk=v\n"},
+        {"comment is no key", "[A]\n;k=1\n", "A", "k", "[A]\n;k=1\nk=v\n"},
+    };
+    for (const TCase& c : cases) {
+      TIniText ini = TIniText::Parse(c.Before);
+      ini.Write(c.Section, c.Key, "v");
+      QVERIFY2(ini.Text() == c.After, c.Name);
+      QVERIFY2(ini.Read(c.Section, c.Key) == std::optional<std::string>("v"), c.Name);
+    }
+    const TIniText ini = TIniText::Parse("[A]\n  k  =  two words  \r\nempty=\n[B]\nx=1\n");
+    QCOMPARE(ini.Read("A", "k").value_or("-"), std::string("two words"));
+    QCOMPARE(ini.Read("A", "empty").value_or("-"), std::string());
+    QCOMPARE(ini.Read("A", "x").value_or("-"), std::string("-"));
+    QCOMPARE(ini.Read("C", "x").value_or("-"), std::string("-"));
+  }
+
+  void oversizedFileIsNeitherReadNorReplaced() {
+    const QString name = File(QStringLiteral("big.ini"));
+    QByteArray bytes = "[FormTest]\nLabel1_Caption=x\n";
+    bytes.append(4 * 1024 * 1024, ';');
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(!ReadLangValue(name, QStringLiteral("FormTest"), QStringLiteral("Label1_Caption")));
+    QVERIFY(!WriteLangValue(name, QStringLiteral("FormTest"), QStringLiteral("k"), QStringLiteral("v")));
+    QCOMPARE(QFileInfo(name).size(), bytes.size());
   }
 
   void messagesByNameAndIndex() {
