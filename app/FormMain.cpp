@@ -13,9 +13,12 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 #include "app/CrashHandler.h"
-#include "app/LangFile.h"
+#include "app/HTTPGet.h"
+#include "app/LangRes.h"
 #include "app/Theme.h"
 #include "app/Widgets.h"
 
@@ -23,14 +26,21 @@ namespace rastelle::app {
 
 namespace {
 constexpr int kSnapDistance = 5;
-const QString kSection = QStringLiteral("FormMain");
 
 // Controls whose texts belong to the program, not to the language file.
 const QStringList kIgnoreControls{
-    QStringLiteral("FlatEditConvertFolder"), QStringLiteral("FlatButtonConvertFolder"),
-    QStringLiteral("AdvGaugeCircleConvertProgress"), QStringLiteral("LabelConvertPagesCurrent"),
-    QStringLiteral("LabelConvertNextPage"), QStringLiteral("LabelConvertPreviousPage"),
-    QStringLiteral("LabelVersion")};
+    QStringLiteral("RzLabelUpdateInfo"), QStringLiteral("FlatEditConvertFolder"),
+    QStringLiteral("FlatButtonConvertFolder"), QStringLiteral("AdvGaugeCircleConvertProgress"),
+    QStringLiteral("LabelConvertPagesCurrent"), QStringLiteral("LabelConvertNextPage"),
+    QStringLiteral("LabelConvertPreviousPage"), QStringLiteral("LabelVersion")};
+
+// A non-visual component of the window: its texts are dynamic properties named as the
+// language files name them ("Title", "Filter", "CustomButtons").
+void AddTextComponent(QObject* Owner, const char* Name, std::initializer_list<std::pair<const char*, QVariant>> Texts) {
+  auto* component = new QObject(Owner);
+  component->setObjectName(QLatin1String(Name));
+  for (const auto& [property, value] : Texts) component->setProperty(property, value);
+}
 
 }  // namespace
 
@@ -47,28 +57,18 @@ TFormMainEnv DefaultFormMainEnv(TAppDialogs& Dialogs) {
   env.SystemIsGerman = QLocale::system().language() == QLocale::German;
   env.Dialogs = &Dialogs;
   env.Terminate = [] { std::exit(1); };
+  env.Quit = [] { QCoreApplication::quit(); };
+  env.CheckUpdates = true;
+  env.InternetConnected = InternetConnected;
   return env;
 }
 
 TFormMain::TFormMain(TFormMainEnv Env) : FEnv(std::move(Env)), FSettings(FEnv.SettingsFile) {
   LangStrings.fill(QString());
-  FDialogTexts = {
-      {QStringLiteral("AdvMetroTaskDialogError_CustomButtons[0]"), QStringLiteral("OK")},
-      {QStringLiteral("AdvMetroTaskDialogError_CustomButtons[1]"), QStringLiteral("Abbrechen")},
-      {QStringLiteral("AdvMetroTaskDialogYesNo_CustomButtons[0]"), QStringLiteral("Ja")},
-      {QStringLiteral("AdvMetroTaskDialogYesNo_CustomButtons[1]"), QStringLiteral("Nein")},
-      {QStringLiteral("AdvMetroTaskDialogYesNo_CustomButtons[2]"), QStringLiteral("Abbrechen")},
-      {QStringLiteral("AdvInputMetroTaskDialogInput_CustomButtons[0]"), QStringLiteral("OK")},
-      {QStringLiteral("AdvInputMetroTaskDialogInput_CustomButtons[1]"), QStringLiteral("Abbrechen")},
-      {QStringLiteral("OpenDialogPDF_Title"), QStringLiteral("PDF-Dokument auswählen")},
-      {QStringLiteral("OpenDialogPDF_Filter"), QStringLiteral("PDF (*.pdf)")},
-      {QStringLiteral("BrowseForFolderOutput_Title"),
-       QStringLiteral("Wählen Sie hier den Ordner aus, in den gespeichert werden soll.")},
-  };
   BuildWindow();
   qApp->installEventFilter(this);
   // The window is first translated from the German file while it is being set up.
-  TranslateForm(AppFile(QStringLiteral("de.ini")));
+  BuildLanguageComponents();
 }
 
 TFormMain::~TFormMain() = default;
@@ -106,9 +106,11 @@ void TFormMain::BuildWindow() {
   LabelLanguage->setAlignment(Qt::AlignCenter);
   connect(LabelLanguage, &TClickLabel::clicked, this, &TFormMain::LabelLanguageClick);
   AdvMetroTileHelp = Place(new TMetroTile(QString(), QStringLiteral("?"), this), "AdvMetroTileHelp", 718, 4, 38, 19);
+  AdvMetroTileHelp->setToolTip(QStringLiteral("Hilfe (F1)"));
   connect(AdvMetroTileHelp, &TMetroTile::clicked, this, &TFormMain::AdvMetroTileHelpClick);
   AdvMetroTileMinimize =
       Place(new TMetroTile(QString(), QStringLiteral("×"), this), "AdvMetroTileMinimize", 758, 4, 38, 19);
+  AdvMetroTileMinimize->setToolTip(QStringLiteral("Rastelle beenden"));
   connect(AdvMetroTileMinimize, &TMetroTile::clicked, this, &TFormMain::AdvMetroTileMinimizeClick);
   LabelVersion = Place(new QLabel(this), "LabelVersion", 7, 576, 300, 18);
 
@@ -121,6 +123,52 @@ void TFormMain::BuildWindow() {
   FPopupMenuLanguages = new QMenu(this);
   FPopupMenuLanguages->setObjectName(QStringLiteral("PopupMenuLanguages"));
   connect(FPopupMenuLanguages, &QMenu::aboutToShow, this, &TFormMain::PopupMenuLanguagesPopup);
+
+  const QString cancel = QStringLiteral("Abbrechen");
+  AddTextComponent(this, "AdvMetroTaskDialogError", {{"CustomButtons", QStringList{QStringLiteral("OK"), cancel}}});
+  AddTextComponent(this, "AdvMetroTaskDialogYesNo",
+                   {{"CustomButtons", QStringList{QStringLiteral("Ja"), QStringLiteral("Nein"), cancel}}});
+  AddTextComponent(this, "AdvInputMetroTaskDialogInput",
+                   {{"CustomButtons", QStringList{QStringLiteral("OK"), cancel}}});
+  AddTextComponent(this, "OpenDialogPDF",
+                   {{"Title", QStringLiteral("PDF-Dokument auswählen")},
+                    {"Filter", QStringLiteral("PDF-Dokumente (*.pdf)")}});
+  AddTextComponent(this, "BrowseForFolderOutput",
+                   {{"Title", QStringLiteral("Wählen Sie hier den Ordner aus, in den gespeichert werden soll.")}});
+  BuildUpdateControls();
+}
+
+void TFormMain::BuildLanguageComponents() {
+  smlFormLangResMain = new TsmlFormLangRes(this);
+  smlFormLangResMain->setObjectName(QStringLiteral("smlFormLangResMain"));
+  smlFormLangResMain->SetApplicationDir(FEnv.AppDir);
+  smlFormLangResMain->SetLangFileName(QStringLiteral("de.ini"));
+  smlFormLangResMain->SetIgnoreEmptyString(true);
+  smlFormLangResMain->SetAutoCreateMode(false);
+  smlFormLangResMain->SetStringProperties({QStringLiteral("Caption"), QStringLiteral("Text"), QStringLiteral("Hint"),
+                                           QStringLiteral("HeaderCaption"), QStringLiteral("Filter"),
+                                           QStringLiteral("Title"), QStringLiteral("TextHint")});
+  smlFormLangResMain->SetStringsProperties(
+      {QStringLiteral("Tabs"), QStringLiteral("Items"), QStringLiteral("CustomButtons")});
+  smlFormLangResMain->SetIgnoreFormCaption(true);
+  smlFormLangResMain->SetIgnoreControls(kIgnoreControls);
+  smlFormLangResMain->SetActive(true);
+
+  smlMsgLangResMain = new TsmlMsgLangRes(this);
+  smlMsgLangResMain->setObjectName(QStringLiteral("smlMsgLangResMain"));
+  smlMsgLangResMain->SetApplicationDir(FEnv.AppDir);
+  smlMsgLangResMain->SetLangFileName(QStringLiteral("de.ini"));
+  smlMsgLangResMain->SetIgnoreEmptyString(false);
+  smlMsgLangResMain->SetAutoCreateMode(false);
+  TsmlMsgList lines;
+  for (int i = 0; i <= 90; ++i) lines << QStringLiteral("Str") + QString::number(i) + u'=';
+  smlMsgLangResMain->SetMsgList(lines);
+  smlMsgLangResMain->SetActive(true);
+}
+
+QVariant TFormMain::ComponentText(const char* Component, const char* Property) const {
+  const QObject* component = findChild<QObject*>(QLatin1String(Component), Qt::FindDirectChildrenOnly);
+  return component ? component->property(Property) : QVariant();
 }
 
 QWidget* TFormMain::BuildHeaderBar(QWidget* Panel, const char* TitleName, const QString& Title,
@@ -202,6 +250,7 @@ bool TFormMain::FormCreate() {
       FSettings.ReadInteger(QStringLiteral("PDFPaperFormat")).value_or(0));
   FlatComboBoxImageToPDFCompression->setCurrentIndex(
       FSettings.ReadInteger(QStringLiteral("PDFCompression")).value_or(0));
+  StartUpdateCheck();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
   return true;
@@ -225,14 +274,10 @@ bool TFormMain::SetLanguage(const QString& Code) {
                         FlatComboBoxImageToPDFCompression};
   int selected[4];
   for (int i = 0; i < 4; ++i) selected[i] = boxes[i]->currentIndex();
-  const QString file = AppFile(code + QStringLiteral(".ini"));
-  TranslateForm(file);
-  const QHash<QString, QString> keys = LoadLangSection(file, kSection);
-  for (int i = 1; i <= 60; ++i) {
-    // A key the file lacks keeps the text of the previous language.
-    const auto it = keys.find(QStringLiteral("Str") + QString::number(i));
-    if (it != keys.end()) LangStrings[static_cast<std::size_t>(i)] = *it;
-  }
+  smlFormLangResMain->SetLangFileName(code + QStringLiteral(".ini"));
+  smlMsgLangResMain->SetLangFileName(code + QStringLiteral(".ini"));
+  // A key the file lacks keeps the text of the previous language.
+  for (int i = 1; i <= 60; ++i) LangStrings[static_cast<std::size_t>(i)] = smlMsgLangResMain->GetResString(i);
   LabelLanguage->setText(code.left(2).toUpper());
   LabelVersion->setText(LangStrings[1] + u' ' + FormatFileVersion(FEnv.FileVersion));
   QStringList crashTexts;
@@ -241,31 +286,6 @@ bool TFormMain::SetLanguage(const QString& Code) {
   for (int i = 0; i < 4; ++i) boxes[i]->setCurrentIndex(selected[i]);
   UpdatePageLabel();
   return true;
-}
-
-void TFormMain::TranslateForm(const QString& FileName) {
-  const QHash<QString, QString> keys = LoadLangSection(FileName, kSection);
-  if (keys.isEmpty()) return;
-  auto text = [&](const QString& Key, auto&& Apply) {
-    if (const auto it = keys.find(Key); it != keys.end()) Apply(*it);
-  };
-  for (QWidget* w : findChildren<QWidget*>()) {
-    const QString name = w->objectName();
-    if (name.isEmpty() || kIgnoreControls.contains(name)) continue;
-    if (auto* label = qobject_cast<QLabel*>(w))
-      text(name + QStringLiteral("_Caption"), [&](const QString& v) { label->setText(v); });
-    else if (auto* button = qobject_cast<QPushButton*>(w))
-      text(name + QStringLiteral("_Caption"), [&](const QString& v) { button->setText(v); });
-    else if (auto* tile = qobject_cast<TMetroTile*>(w))
-      text(name + QStringLiteral("_Caption"), [&](const QString& v) { tile->setText(v); });
-    else if (auto* box = qobject_cast<QComboBox*>(w))
-      for (int i = 0; i < box->count(); ++i)
-        text(name + QStringLiteral("_Items[") + QString::number(i) + u']',
-             [&](const QString& v) { box->setItemText(i, v); });
-    text(name + QStringLiteral("_Hint"), [&](const QString& v) { w->setToolTip(v); });
-  }
-  for (auto it = FDialogTexts.begin(); it != FDialogTexts.end(); ++it)
-    text(it.key(), [&](const QString& v) { it.value() = v; });
 }
 
 void TFormMain::UpdatePageLabel() {
@@ -364,10 +384,8 @@ int TFormMain::ExecuteDialog(TTaskDialogKind Kind, const QString& Headline, cons
                      : Kind == TTaskDialogKind::tdYesNo ? "AdvMetroTaskDialogYesNo"
                                                         : "AdvInputMetroTaskDialogInput";
   const int count = Kind == TTaskDialogKind::tdYesNo ? 3 : 2;
-  TTaskDialogTexts texts{Headline, Body, Footer, {}};
-  for (int i = 0; i < count; ++i)
-    texts.Buttons << FDialogTexts.value(QString::fromLatin1(name) + QStringLiteral("_CustomButtons[") +
-                                        QString::number(i) + u']');
+  TTaskDialogTexts texts{Headline, Body, Footer, ComponentText(name, "CustomButtons").toStringList()};
+  texts.Buttons.resize(count);
   return FEnv.Dialogs->ExecuteTaskDialog(this, Kind, texts, Input);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // TFormMain: the borderless main window with its start menu, the two workflow panels,
 // the language switch and the settings. Everything modal goes through TAppDialogs.
-#include <QHash>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 #include "app/AppDialogs.h"
 #include "app/Settings.h"
+#include "app/UpdateFile.h"
 #include "pdf/facade/FolioPDF.h"
 
 class QComboBox;
@@ -18,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QUrl;
 
 namespace rastelle::app {
 
@@ -25,6 +26,9 @@ class TBackground;
 class TClickLabel;
 class TMetroTile;
 class TProgressRing;
+class THTTPGet;
+class TsmlFormLangRes;
+class TsmlMsgLangRes;
 
 // What the window takes from its surroundings; tests give their own.
 struct TFormMainEnv {
@@ -35,6 +39,9 @@ struct TFormMainEnv {
   std::array<int, 4> FileVersion{};  // major, minor, release, build
   TAppDialogs* Dialogs = nullptr;
   std::function<void()> Terminate;   // ends the process at once
+  std::function<void()> Quit;        // ends the application after the installer was opened
+  bool CheckUpdates = false;         // ask the web site for a newer version at start-up
+  std::function<bool()> InternetConnected;  // none: assume a connection
 };
 
 TFormMainEnv DefaultFormMainEnv(TAppDialogs& Dialogs);
@@ -70,6 +77,14 @@ class TFormMain : public QWidget {
   void LabelConvertProgressFolderClick();
   void RzBmpButtonConvertOpenClick();
 
+  // Update check.
+  void HTTPGetDoneString(const QByteArray& Text);
+  void RzLabelUpdateClick();
+  void RzBmpButtonUpdateDownloadClick();
+  void RzBmpButtonUpdateCancelClick();
+  void HTTPGetUpdateDoneFile(const QString& FileName, qint64 Size);
+  void HTTPGetUpdateError();
+
   QMenu* PopupMenuLanguages() const { return FPopupMenuLanguages; }
   const QString& LangString(int Index) const { return LangStrings.at(static_cast<std::size_t>(Index)); }
 
@@ -85,6 +100,7 @@ class TFormMain : public QWidget {
   std::int64_t ConvertPercent = 0;
   bool ErrorMessageShown = false;
   QString PDFTargetFile;
+  TUpdateInfo UpdInfo;
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -97,7 +113,12 @@ class TFormMain : public QWidget {
   QWidget* BuildImageToPDFPanel();
   QWidget* BuildHeaderBar(QWidget* Panel, const char* TitleName, const QString& Title, const char* BackLabelName,
                           const char* BackImageName);
-  void TranslateForm(const QString& FileName);
+  void BuildLanguageComponents();
+  void BuildUpdateControls();
+  void StartUpdateCheck();
+  QUrl UpdateAddress(const QString& Path) const;
+  // A text of one of the window's non-visual components (dialog titles, filters, buttons).
+  QVariant ComponentText(const char* Component, const char* Property) const;
   void ShowMessagePanel(QWidget* Panel);
   int ExecuteDialog(TTaskDialogKind Kind, const QString& Headline, const QString& Body, const QString& Footer,
                     QString* Input = nullptr);
@@ -118,7 +139,6 @@ class TFormMain : public QWidget {
   TAppSettings FSettings;
   QString FLanguage;
   QString FOpenDialogFileName;  // what the open dialog holds, also after a cancel
-  QHash<QString, QString> FDialogTexts;
   bool FSnapping = false;
 
   TBackground* ImageMain = nullptr;
@@ -131,6 +151,16 @@ class TFormMain : public QWidget {
   QWidget* RzPanelImageToPDF = nullptr;
   QWidget* RzPanelImageToPDFProgress = nullptr;
   QMenu* FPopupMenuLanguages = nullptr;
+  TsmlFormLangRes* smlFormLangResMain = nullptr;
+  TsmlMsgLangRes* smlMsgLangResMain = nullptr;
+
+  QLabel* RzLabelUpdate = nullptr;
+  QLabel* ImageUpdate = nullptr;
+  QWidget* AdvSmoothPopupUpdate = nullptr;
+  QLabel* RzLabelUpdateInfo = nullptr;
+  QWidget* AdvSmoothWin8MarqueeUpdate = nullptr;
+  THTTPGet* HTTPGet = nullptr;
+  THTTPGet* HTTPGetUpdate = nullptr;
 
   QLabel* LabelConvertPagesCurrent = nullptr;
   QScrollArea* ScrollBoxConvert = nullptr;

@@ -174,8 +174,8 @@ void TFormMain::ShowPreviewPage(int Zoom, int Page) {
 
 void TFormMain::LabelConvertSelectClick() {
   const QString initial = FSettings.ReadString(QStringLiteral("PDFConvertFolder")).value_or(QString());
-  const QString chosen = FEnv.Dialogs->OpenFile(this, FDialogTexts.value(QStringLiteral("OpenDialogPDF_Title")),
-                                                initial, FDialogTexts.value(QStringLiteral("OpenDialogPDF_Filter")));
+  const QString chosen = FEnv.Dialogs->OpenFile(this, ComponentText("OpenDialogPDF", "Title").toString(),
+                                                initial, ComponentText("OpenDialogPDF", "Filter").toString());
   if (!chosen.isEmpty()) {
     FOpenDialogFileName = chosen;
     RzPanelConvertProgress->hide();
@@ -261,7 +261,7 @@ void TFormMain::LabelConvertPreviousPageClick() {
 
 void TFormMain::FlatButtonConvertFolderClick() {
   const QString folder = FEnv.Dialogs->BrowseFolder(
-      this, FDialogTexts.value(QStringLiteral("BrowseForFolderOutput_Title")), FlatEditConvertFolder->text());
+      this, ComponentText("BrowseForFolderOutput", "Title").toString(), FlatEditConvertFolder->text());
   if (!folder.isEmpty()) FlatEditConvertFolder->setText(WithDelimiter(folder));
 }
 

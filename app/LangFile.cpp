@@ -1,39 +1,49 @@
 #include "app/LangFile.h"
 
 #include <QFile>
-#include <QStringDecoder>
+#include <QSaveFile>
+
+#include "app/IniText.h"
+#include "platform/Limits.h"
 
 namespace rastelle::app {
+
+namespace {
+
+// A missing file is a file without keys; nothing when the file is there but cannot be
+// read or is too large, so that writing never replaces a file it could not read.
+std::optional<TIniText> LoadIni(const QString& FileName) {
+  QFile file(FileName);
+  if (!file.exists()) return TIniText::Parse({});
+  if (!file.open(QIODevice::ReadOnly) || static_cast<std::uint64_t>(file.size()) > limits::kMaxLangFileBytes)
+    return std::nullopt;
+  const QByteArray bytes = file.read(file.size());  // read(n) reserves n bytes up front
+  return TIniText::Parse(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+}  // namespace
 
 QString UnwrapLangValue(const QString& Value) {
   if (Value.size() > 1 && Value.front() == u'<' && Value.back() == u'>') return Value.mid(1, Value.size() - 2);
   return Value;
 }
 
-QHash<QString, QString> LoadLangSection(const QString& FileName, const QString& Section) {
-  QHash<QString, QString> keys;
-  QFile file(FileName);
-  if (!file.open(QIODevice::ReadOnly)) return keys;
-  QString text = QString::fromUtf8(file.readAll());
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  bool inSection = false;
-  for (QStringView line : QStringView(text).split(u'\n')) {
-    line = line.trimmed();
-    if (line.isEmpty() || line.front() == u';') continue;
-    if (line.front() == u'[') {
-      inSection = line.endsWith(u']') && line.mid(1, line.size() - 2).trimmed().compare(Section, Qt::CaseInsensitive) == 0;
-      continue;
-    }
-    if (!inSection) continue;
-    const auto eq = line.indexOf(u'=');
-    if (eq <= 0) continue;
-    const QString key = line.left(eq).trimmed().toString();
-    const QString raw = line.mid(eq + 1).trimmed().toString();
-    // The first occurrence wins, as with the profile functions; an empty value counts as
-    // missing, while "<>" is a deliberately empty text.
-    if (!raw.isEmpty() && !keys.contains(key)) keys.insert(key, UnwrapLangValue(raw));
-  }
-  return keys;
+std::optional<QString> ReadLangValue(const QString& FileName, const QString& Section, const QString& Key) {
+  const auto ini = LoadIni(FileName);
+  const auto value = ini ? ini->Read(Section.toStdString(), Key.toStdString()) : std::nullopt;
+  if (!value) return std::nullopt;
+  return QString::fromStdString(*value);
+}
+
+bool WriteLangValue(const QString& FileName, const QString& Section, const QString& Key, const QString& Value) {
+  auto ini = LoadIni(FileName);
+  if (!ini) return false;
+  ini->Write(Section.toStdString(), Key.toStdString(), Value.toStdString());
+  QSaveFile file(FileName);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  const std::string text = ini->Text();
+  file.write(text.data(), static_cast<qint64>(text.size()));
+  return file.commit();
 }
 
 }  // namespace rastelle::app

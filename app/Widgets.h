@@ -34,6 +34,7 @@ class TClickLabel : public QLabel {
 // A flat tile with a caption; Glyph is drawn large in its centre.
 class TMetroTile : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(QString text READ text WRITE setText)
  public:
   TMetroTile(const QString& Caption, const QString& Glyph, QWidget* Parent);
   void setText(const QString& Caption);

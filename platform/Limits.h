@@ -212,4 +212,16 @@ inline constexpr int kMaxImagePdfSide = 65535;
 inline constexpr std::uint64_t kMaxImagePdfPixels = 250ull * 1000 * 1000;
 
 
+// --- application shell -------------------------------------------------------------
+
+// A language file larger than this is read as a file without keys: ours hold a few
+// kilobytes, and the window reads the file once per language component and switch.
+inline constexpr std::uint64_t kMaxLangFileBytes = 4u << 20;
+// The update answer names a version and a size in a few lines; a server sending more is
+// cut off here instead of filling memory.
+inline constexpr std::uint64_t kMaxUpdateFileBytes = 64u << 10;
+// An installer download stops with an error past this size: ours is a few tens of MB.
+inline constexpr std::uint64_t kMaxInstallerBytes = 1ull << 30;
+
+
 }  // namespace rastelle::limits
