@@ -621,7 +621,8 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   for (const std::string& item : Items) {
     if (item.empty()) continue;
     if (item[0] != '(' && item[0] != '<') {
-      const double n = ParseNumber(item) * u / 1000 / E * std::abs(S.TextScaling) / 100;
+      // The glyph-space matrix already carries the horizontal scaling.
+      const double n = ParseNumber(item) * u / 1000 / E;
       if (font.IsVertical()) y -= n;
       else x -= n;
       continue;
@@ -641,7 +642,7 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
       else x += adv;
     }
   }
-  S.TM = Multiply(Translate(S.TextScaling / 100 * E * S.TextSize * x / u, S.TextScaling / 100 * E * S.TextSize * y / u), S.TM);
+  S.TM = Multiply(Translate(S.TextScaling / 100 * E * S.TextSize * x / u, E * S.TextSize * y / u), S.TM);
   R.CanvasMat = saved;
   if (collect) PaintText();
   if (clipGlyphs) {

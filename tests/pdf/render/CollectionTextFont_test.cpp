@@ -123,6 +123,11 @@ TEST(CollectionTextFont, PenFollowsTheWidthsOfTheSpacingPage) {
   std::vector<double> Times = XsOnLine(Run, 300 - 170);
   Times.resize(std::min<std::size_t>(Times.size(), 4));
   ExpectNear(Times, {20, 38, 54.432, 69.324}, "proportional");
+  // Courier again with Tc -20 and Tz 200 left over: A advances (6 - 20) x 2, then TJ 1000
+  // moves one em, scaled once by Tz.
+  std::vector<double> Back = XsOnLine(Run, 300 - 40);
+  Back.resize(std::min<std::size_t>(Back.size(), 2));
+  ExpectNear(Back, {20, -28}, "TJ under Tz");
 }
 
 TEST(CollectionTextFont, StandardFontPenAdvancesByCoreWidths) {
