@@ -13,6 +13,7 @@
 #include "pdf/core/PDFParser.h"
 #include "pdf/core/PDFStream.h"
 #include "pdf/render/PDFColorSpaces.h"
+#include "pdf/render/PDFEPSCanvas.h"
 #include "pdf/render/PDFImageDraw.h"
 #include "pdf/render/PDFPictra.h"
 #include "pdf/render/PDFRenderer.h"
@@ -42,6 +43,21 @@ bool LooksNumeric(std::string_view T) {
 int RoundCode(double V) { return static_cast<int>(std::nearbyint(std::clamp(V, -1e6, 1e6))); }
 
 TPDFXForm Translate(double X, double Y) { return {1, 0, 0, 1, X, Y}; }
+
+// Colour components as a PostScript colour command starts: each number and a space.
+std::string EPSNumbers(std::initializer_list<double> Values) {
+  std::string text;
+  for (double v : Values) text += TPDFEPSExport::FormatNumber(v) + " ";
+  return text;
+}
+
+// The PostScript command of a tint space's last colour. Its stand-in for an alternate
+// space without a command of its own (mid-grey) is dropped unless it is the colour, so
+// that the colour value is written instead.
+std::string TintCommand(const TPDFTintSpace& Space, TPDFColorValue Color) {
+  const std::string& text = Space.ResultName();
+  return text == "0.5 setgray" && Color != 0x808080 ? std::string() : text;
+}
 
 std::string NameText(std::string_view Token) {
   return std::string(!Token.empty() && Token[0] == '/' ? Token.substr(1) : Token);
@@ -196,6 +212,7 @@ void TPDFContentRun::StrokeSetup() {
   c.SetStrokeAlpha(S.StrokeAlpha);
   c.SetCurrentXForm(R.CanvasMat);
   c.SetStrokeColor(S.StrokeColor);
+  if (auto* eps = R.EPSCanvas()) eps->SetStrokeColorCommand(S.StrokeColorEPS);
   const double scale = DeviceScale();
   c.SetLineWidth(std::min(S.LineWidth * scale, limits::kMaxStrokeWidth));
   std::vector<float> dashes;
@@ -219,6 +236,7 @@ void TPDFContentRun::FillSetup(bool EvenOdd) {
   // Patterns are painted by the pattern code; until one is set the fill falls back to
   // the last solid colour, which the canvas keeps.
   if (S.FillPattern.empty()) c.SetFillColor(S.FillColor);
+  if (auto* eps = R.EPSCanvas()) eps->SetFillColorCommand(S.FillColorEPS);
 }
 
 void TPDFContentRun::Paint(bool Stroke, bool Fill, bool EvenOdd, bool Close) {
@@ -245,6 +263,7 @@ void TPDFContentRun::SaveState() {
   }
   S.ClipRegion = R.FCanvas->GetCurrentClipRegion();
   FStack.push_back(S);
+  R.FCanvas->SaveState();
 }
 
 void TPDFContentRun::RestoreState() {
@@ -253,6 +272,7 @@ void TPDFContentRun::RestoreState() {
   } else if (!FStack.empty()) {
     S = std::move(FStack.back());
     FStack.pop_back();
+    R.FCanvas->RestoreState();
   }
   R.FCanvas->SetClippingRegion(S.ClipRegion);
   R.CanvasMat = S.CTM;
@@ -262,6 +282,11 @@ void TPDFContentRun::RestoreState() {
 void TPDFContentRun::ConcatMatrix(const TPDFXForm& M) {
   S.CTM = Multiply(M, S.CTM);
   R.CanvasMat = S.CTM;
+  // PostScript output keeps the matrix in PostScript: points are written in user space.
+  if (auto* eps = R.EPSCanvas()) {
+    eps->Concat(S.CTM);
+    S.CTM = R.CanvasMat = TPDFXForm{};
+  }
 }
 
 void TPDFContentRun::SetLineWidth(double W) {
@@ -380,16 +405,16 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
   if (Space == "DeviceGray") {
     const double g = PopNumber();
     color = static_cast<TPDFColorValue>(RoundCode(std::clamp(g, 0.0, 1.0) * 255)) * 0x010101;
-    eps = std::to_string(g) + " setgray";
+    eps = TPDFEPSExport::FormatNumber(g) + " setgray";
   } else if (Space == "DeviceRGB") {
     const double b = PopNumber(), g = PopNumber(), r = PopNumber();
     color = cm.RGB2Color({r, g, b});
-    eps = "rgb setrgbcolor";
+    eps = EPSNumbers({r, g, b}) + "setrgbcolor";
   } else if (Space == "DeviceCMYK") {
     const double k = PopNumber(), y = PopNumber(), m = PopNumber(), c = PopNumber();
     color = cm.RGB2Color(cm.CMYK2RGB({c, m, y, k}));
     if (Fill) S.FillColorCMYK = {c, m, y, k};
-    eps = "cmyk setcmykcolor";
+    eps = EPSNumbers({c, m, y, k}) + "setcmykcolor";
   } else if (Space.rfind("Pattern", 0) == 0) {
     const std::size_t colon = Space.find(':');
     const std::string name = colon == std::string::npos ? std::string() : Space.substr(colon + 1);
@@ -400,12 +425,14 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
     pattern.clear();
     color = 0xFFFFFF;
   } else if (auto* sep = R.SeparationSpace(Space)) {
-    color = sep->GetColor(PopNumber(), true);
+    color = sep->GetColor(PopNumber(), !R.EPSCanvas());
+    if (R.EPSCanvas()) eps = TintCommand(*sep, color);
     if (Fill) S.AlternateFillCS = sep->Alternate();
   } else if (auto* devn = R.DeviceNSpace(Space)) {
     TDoubles comps(static_cast<std::size_t>(std::clamp(devn->ComponentCount(), 0, 32)));
     for (std::size_t i = comps.size(); i-- > 0;) comps[i] = PopNumber();
-    color = devn->GetColor(comps, true);
+    color = devn->GetColor(comps, !R.EPSCanvas());
+    if (R.EPSCanvas()) eps = TintCommand(*devn, color);
   } else if (auto* idx = R.IndexedSpace(Space)) {
     const double v = PopNumber();
     color = idx->GetColor(static_cast<std::uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0)), cm);

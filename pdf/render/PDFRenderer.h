@@ -30,6 +30,8 @@ class TPDFDeviceNColorSpace;
 class TPDFIndexedColorSpace;
 class TPDFLabColorSpace;
 class TPDFImageCache;
+class TPDFEPSExport;
+class TPDFEPSCanvas;
 
 enum TPDFRenderDest : std::uint8_t {
   rdBitmap, rdWMF, rdEMF, rdEPS, rdPrinter, rdTextFunnel, rdImageList, rdEMFPlus, rdDeviceContext,
@@ -72,6 +74,8 @@ class TPDFRenderer {
 
   TPDFDocument* FDocument;
   TPDFBitmap FBitmap;
+  // The PostScript target of rdEPS: after Render it holds the finished document.
+  std::unique_ptr<TPDFEPSExport> FEPS;
   double FDPI = 72;
   TPDFDictionary* FPageDict = nullptr;
   TPDFRenderDest FDestination = rdBitmap;
@@ -101,6 +105,9 @@ class TPDFRenderer {
 
   // The canvas being drawn on during Render.
   TPDFPictra* Canvas() const noexcept { return FCanvas; }
+  // The canvas during an rdEPS Render, nullptr otherwise: the interpreter keeps its
+  // matrix at the identity and hands "cm" and the colour commands to it.
+  TPDFEPSCanvas* EPSCanvas() const noexcept { return FEPSCanvas; }
   // Interprets Content on the canvas with Resources; Source is the page, form or
   // appearance the content belongs to (for nesting checks). An exception ends this run
   // only and is recorded in FErrorDesc.
@@ -110,6 +117,9 @@ class TPDFRenderer {
 
  private:
   bool PrepareBitmap(const TPDFBox& Box, int Rotation);
+  // Render for rdEPS: page space as it is, the box as the bounding box, every drawing
+  // operation into FEPS.
+  void RenderEPS(const TPDFBox& Box);
   void BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H);
   // Runs the page content and its annotations on the prepared canvas.
   void RunPage();
@@ -137,6 +147,7 @@ class TPDFRenderer {
 
   friend class TPDFContentRun;
   TPDFPictra* FCanvas = nullptr;
+  TPDFEPSCanvas* FEPSCanvas = nullptr;
   int FNesting = 0;
   int FLastProgress = -1;
   TPDFDictionary* FStampResources = nullptr;  // Helvetica for the built-in stamps
