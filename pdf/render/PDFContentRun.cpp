@@ -51,12 +51,15 @@ std::string EPSNumbers(std::initializer_list<double> Values) {
   return text;
 }
 
-// The PostScript command of a tint space's last colour. Its stand-in for an alternate
-// space without a command of its own (mid-grey) is dropped unless it is the colour, so
-// that the colour value is written instead.
-std::string TintCommand(const TPDFTintSpace& Space, TPDFColorValue Color) {
+// The PostScript command of a tint space's last colour, or empty when the colour value
+// is to be written instead: for the mid-grey that stands in for alternate spaces without
+// a command of their own, and for custom colours of several components, which
+// "setcustomcolor" (one tint) cannot take.
+std::string TintCommand(const TPDFTintSpace& Space, TPDFColorValue Color, int Components) {
   const std::string& text = Space.ResultName();
-  return text == "0.5 setgray" && Color != 0x808080 ? std::string() : text;
+  if (text == "0.5 setgray" && Color != 0x808080) return {};
+  if (Components != 1 && text.find("setcustomcolor") != std::string::npos) return {};
+  return text;
 }
 
 std::string NameText(std::string_view Token) {
@@ -426,13 +429,13 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
     color = 0xFFFFFF;
   } else if (auto* sep = R.SeparationSpace(Space)) {
     color = sep->GetColor(PopNumber(), !R.EPSCanvas());
-    if (R.EPSCanvas()) eps = TintCommand(*sep, color);
+    if (R.EPSCanvas()) eps = TintCommand(*sep, color, 1);
     if (Fill) S.AlternateFillCS = sep->Alternate();
   } else if (auto* devn = R.DeviceNSpace(Space)) {
     TDoubles comps(static_cast<std::size_t>(std::clamp(devn->ComponentCount(), 0, 32)));
     for (std::size_t i = comps.size(); i-- > 0;) comps[i] = PopNumber();
     color = devn->GetColor(comps, !R.EPSCanvas());
-    if (R.EPSCanvas()) eps = TintCommand(*devn, color);
+    if (R.EPSCanvas()) eps = TintCommand(*devn, color, devn->ComponentCount());
   } else if (auto* idx = R.IndexedSpace(Space)) {
     const double v = PopNumber();
     color = idx->GetColor(static_cast<std::uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0)), cm);

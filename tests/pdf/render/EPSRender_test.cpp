@@ -131,10 +131,24 @@ TEST(EPSRender, SeparationColourBecomesACustomColour) {
             eps.Body.end());
 }
 
-TEST(EPSRender, ColoursWithoutACommandAreWrittenAsRGB) {
-  const std::string res = "<< /ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <FF000000FF00>] >> >>";
-  const Lines body = Content("/CS0 cs 1 sc 0 0 1 1 re f", res);
-  EXPECT_NE(std::find(body.begin(), body.end(), "0 1 0 setrgbcolor"), body.end());
+TEST(EPSRender, ColoursWithoutAUsableCommandAreWrittenAsRGB) {
+  const struct {
+    const char* Space;
+    const char* Set;
+    const char* Command;
+  } cases[] = {
+      {"[/Indexed /DeviceRGB 1 <FF000000FF00>]", "1 sc", "0 1 0 setrgbcolor"},
+      // "setcustomcolor" takes one tint: two colorants are written by their colour.
+      {"[/DeviceN [/Cyan /Black] /DeviceCMYK << /FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] "
+       "/N 1 >>]",
+       "1 0 sc", "0 0.6784 0.9373 setrgbcolor"},
+  };
+  for (const auto& c : cases) {
+    const std::string res = std::string("<< /ColorSpace << /CS0 ") + c.Space + " >> >>";
+    const Lines body = Content(std::string("/CS0 cs ") + c.Set + " 0 0 1 1 re f", res);
+    EXPECT_NE(std::find(body.begin(), body.end(), c.Command), body.end()) << c.Space;
+    EXPECT_EQ(std::count_if(body.begin(), body.end(), [](const std::string& l) { return l.find("custom") != l.npos; }), 0);
+  }
 }
 
 TEST(EPSRender, FormRunsInsideSavedStateWithItsMatrix) {
