@@ -22,6 +22,8 @@ inline constexpr std::array<std::uint8_t, 256> kTable = MakeTable();
 }  // namespace pdfchars
 
 constexpr bool IsPDFWhite(char C) { return pdfchars::kTable[static_cast<std::uint8_t>(C)] & pdfchars::ccWhite; }
+// White space that does not end a line: NUL, tab, form feed and space.
+constexpr bool IsPDFBlank(char C) { return C == 0 || C == 9 || C == 12 || C == ' '; }
 constexpr bool IsPDFDelimiter(char C) { return pdfchars::kTable[static_cast<std::uint8_t>(C)] & pdfchars::ccDelim; }
 // Ends a name or a keyword.
 constexpr bool IsPDFWhiteOrDelimiter(char C) {

@@ -11,8 +11,6 @@ namespace rastelle {
 
 namespace {
 
-bool IsBlankOrControl(char C) { return C == 0 || C == 9 || C == 12 || C == ' '; }
-
 // A run of digits and points at Pos, read as an integer; 0 when it is not one.
 std::int64_t ReadHeaderNumber(std::string_view S, std::size_t& Pos) {
   const std::size_t start = Pos;
@@ -114,7 +112,7 @@ TPDFObject* TPDFDocument::AttachStream(TPDFDictionary* Dict, std::string_view Te
   const std::size_t keyword = Text.substr(0, endobj).find("stream", DictEnd);
   if (keyword == std::string_view::npos) return Dict;
   std::size_t p = keyword + 6;
-  while (p < Text.size() && IsBlankOrControl(Text[p])) ++p;
+  while (p < Text.size() && IsPDFBlank(Text[p])) ++p;
   if (p + 1 < Text.size() && Text[p] == '\r' && Text[p + 1] == '\n') p += 2;
   else if (p < Text.size() && (Text[p] == '\r' || Text[p] == '\n')) p += 1;
   else return Dict;
@@ -131,7 +129,7 @@ TPDFObject* TPDFDocument::AttachStream(TPDFDictionary* Dict, std::string_view Te
       ++e;
       if (e < Text.size() && Text[e] == '\n') ++e;
     }
-    for (int n = 0; n < 50 && e < Text.size() && IsBlankOrControl(Text[e]); ++n) ++e;
+    for (int n = 0; n < 50 && e < Text.size() && IsPDFBlank(Text[e]); ++n) ++e;
     if (Text.substr(e, 9) == "endstream") dataEnd = dataStart + static_cast<std::size_t>(declared);
   }
   if (dataEnd == std::string_view::npos) {
@@ -140,7 +138,7 @@ TPDFObject* TPDFDocument::AttachStream(TPDFDictionary* Dict, std::string_view Te
     const std::size_t stop = Text.find("endobj", dataStart);
     if (end == std::string_view::npos || (stop != std::string_view::npos && stop < end)) return Dict;
     dataEnd = end;
-    while (dataEnd > dataStart && IsBlankOrControl(Text[dataEnd - 1])) --dataEnd;
+    while (dataEnd > dataStart && IsPDFBlank(Text[dataEnd - 1])) --dataEnd;
     if (dataEnd > dataStart && Text[dataEnd - 1] == '\n') --dataEnd;
     if (dataEnd > dataStart && Text[dataEnd - 1] == '\r') {
       --dataEnd;

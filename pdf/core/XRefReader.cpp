@@ -13,8 +13,6 @@ namespace rastelle {
 
 namespace {
 
-bool IsBlankOrControl(char C) { return C == 0 || C == 9 || C == 12 || C == ' '; }
-
 // The digits of Text as a number; nothing when Text holds anything else.
 std::optional<std::int64_t> WholeNumber(std::string_view Text) {
   std::int64_t v = 0;
@@ -234,7 +232,7 @@ bool TPDFXRefReader::ReadXRefStream(std::size_t Pos) {
   std::string data;
   if (p != std::string_view::npos) {
     p += 6;
-    while (p < s.size() && IsBlankOrControl(s[p])) ++p;
+    while (p < s.size() && IsPDFBlank(s[p])) ++p;
     bool hasData = true;
     if (p + 1 < s.size() && s[p] == '\r' && s[p + 1] == '\n') p += 2;
     else if (p < s.size() && (s[p] == '\r' || s[p] == '\n')) p += 1;
