@@ -14,6 +14,7 @@
 #include "pdf/core/PDFStream.h"
 #include "pdf/render/FPLPattern.h"
 #include "pdf/render/PDFColorSpaces.h"
+#include "pdf/render/PDFEPSCanvas.h"
 #include "pdf/render/PDFImageDraw.h"
 #include "pdf/render/PDFInlineImage.h"
 #include "pdf/render/PDFPictra.h"
@@ -44,6 +45,24 @@ bool LooksNumeric(std::string_view T) {
 int RoundCode(double V) { return static_cast<int>(std::nearbyint(std::clamp(V, -1e6, 1e6))); }
 
 TPDFXForm Translate(double X, double Y) { return {1, 0, 0, 1, X, Y}; }
+
+// Colour components as a PostScript colour command starts: each number and a space.
+std::string EPSNumbers(std::initializer_list<double> Values) {
+  std::string text;
+  for (double v : Values) text += TPDFEPSExport::FormatNumber(v) + " ";
+  return text;
+}
+
+// The PostScript command of a tint space's last colour, or empty when the colour value
+// is to be written instead: for the mid-grey that stands in for alternate spaces without
+// a command of their own, and for custom colours of several components, which
+// "setcustomcolor" (one tint) cannot take.
+std::string TintCommand(const TPDFTintSpace& Space, TPDFColorValue Color, int Components) {
+  const std::string& text = Space.ResultName();
+  if (text == "0.5 setgray" && Color != 0x808080) return {};
+  if (Components != 1 && text.find("setcustomcolor") != std::string::npos) return {};
+  return text;
+}
 
 std::string NameText(std::string_view Token) {
   return std::string(!Token.empty() && Token[0] == '/' ? Token.substr(1) : Token);
@@ -201,6 +220,7 @@ void TPDFContentRun::StrokeSetup() {
   // A stroke pattern is stored only: strokes are drawn in the stroke colour.
   c.SetStrokeColor(S.StrokeColor);
   if (S.StrokePattern) c.SetStrokePattern(S.StrokePattern);
+  if (auto* eps = R.EPSCanvas()) eps->SetStrokeColorCommand(S.StrokeColorEPS);
   const double scale = DeviceScale();
   c.SetLineWidth(std::min(S.LineWidth * scale, limits::kMaxStrokeWidth));
   std::vector<float> dashes;
@@ -227,6 +247,7 @@ void TPDFContentRun::FillSetup(bool EvenOdd) {
   // canvas keeps.
   if (S.FillPattern) c.SetFillPattern(S.FillPattern);
   else c.SetFillColor(S.FillColor);
+  if (auto* eps = R.EPSCanvas()) eps->SetFillColorCommand(S.FillColorEPS);
 }
 
 void TPDFContentRun::Paint(bool Stroke, bool Fill, bool EvenOdd, bool Close) {
@@ -254,6 +275,7 @@ void TPDFContentRun::SaveState() {
   }
   S.ClipRegion = R.FCanvas->GetCurrentClipRegion();
   FStack.push_back(S);
+  R.FCanvas->SaveState();
 }
 
 void TPDFContentRun::RestoreState() {
@@ -262,6 +284,7 @@ void TPDFContentRun::RestoreState() {
   } else if (!FStack.empty()) {
     S = std::move(FStack.back());
     FStack.pop_back();
+    R.FCanvas->RestoreState();
   }
   R.FCanvas->SetClippingRegion(S.ClipRegion);
   R.FCanvas->SetBlendMode(S.BlendMode);
@@ -272,6 +295,11 @@ void TPDFContentRun::RestoreState() {
 void TPDFContentRun::ConcatMatrix(const TPDFXForm& M) {
   S.CTM = Multiply(M, S.CTM);
   R.CanvasMat = S.CTM;
+  // PostScript output keeps the matrix in PostScript: points are written in user space.
+  if (auto* eps = R.EPSCanvas()) {
+    eps->Concat(S.CTM);
+    S.CTM = R.CanvasMat = TPDFXForm{};
+  }
 }
 
 void TPDFContentRun::SetLineWidth(double W) {
@@ -390,16 +418,16 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
   if (Space == "DeviceGray") {
     const double g = PopNumber();
     color = static_cast<TPDFColorValue>(RoundCode(std::clamp(g, 0.0, 1.0) * 255)) * 0x010101;
-    eps = std::to_string(g) + " setgray";
+    eps = TPDFEPSExport::FormatNumber(g) + " setgray";
   } else if (Space == "DeviceRGB") {
     const double b = PopNumber(), g = PopNumber(), r = PopNumber();
     color = cm.RGB2Color({r, g, b});
-    eps = "rgb setrgbcolor";
+    eps = EPSNumbers({r, g, b}) + "setrgbcolor";
   } else if (Space == "DeviceCMYK") {
     const double k = PopNumber(), y = PopNumber(), m = PopNumber(), c = PopNumber();
     color = cm.RGB2Color(cm.CMYK2RGB({c, m, y, k}));
     if (Fill) S.FillColorCMYK = {c, m, y, k};
-    eps = "cmyk setcmykcolor";
+    eps = EPSNumbers({c, m, y, k}) + "setcmykcolor";
   } else if (Space.rfind("Pattern", 0) == 0) {
     const std::size_t colon = Space.find(':');
     const std::string name = colon == std::string::npos ? std::string() : Space.substr(colon + 1);
@@ -407,12 +435,14 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
     if (pattern) return;  // the colour stays for fills the pattern cannot paint
     color = 0xFFFFFF;
   } else if (auto* sep = R.SeparationSpace(Space)) {
-    color = sep->GetColor(PopNumber(), true);
+    color = sep->GetColor(PopNumber(), !R.EPSCanvas());
+    if (R.EPSCanvas()) eps = TintCommand(*sep, color, 1);
     if (Fill) S.AlternateFillCS = sep->Alternate();
   } else if (auto* devn = R.DeviceNSpace(Space)) {
     TDoubles comps(static_cast<std::size_t>(std::clamp(devn->ComponentCount(), 0, 32)));
     for (std::size_t i = comps.size(); i-- > 0;) comps[i] = PopNumber();
-    color = devn->GetColor(comps, true);
+    color = devn->GetColor(comps, !R.EPSCanvas());
+    if (R.EPSCanvas()) eps = TintCommand(*devn, color, devn->ComponentCount());
   } else if (auto* idx = R.IndexedSpace(Space)) {
     const double v = PopNumber();
     color = idx->GetColor(static_cast<std::uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0)), cm);

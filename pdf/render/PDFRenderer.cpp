@@ -10,6 +10,8 @@
 #include "pdf/render/PDFCollectionTextFont.h"
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFContentRun.h"
+#include "pdf/render/PDFEPSCanvas.h"
+#include "pdf/render/PDFEPSExport.h"
 #include "pdf/render/PDFPictra.h"
 #include "pdf/render/PDFStampDrawings.h"
 #include "pdf/core/StreamFilters.h"
@@ -41,7 +43,8 @@ bool ReadBox(TPDFObject* Value, TPDFBox& Out) {
 
 }  // namespace
 
-TPDFRenderer::TPDFRenderer(TPDFDocument& Document) : FDocument(&Document) {}
+TPDFRenderer::TPDFRenderer(TPDFDocument& Document)
+    : FDocument(&Document), FEPS(std::make_unique<TPDFEPSExport>()) {}
 
 
 TPDFBox TPDFRenderer::VisibleBox(TPDFDictionary* Page, int CropType) {
@@ -121,7 +124,7 @@ bool TPDFRenderer::Render() {
     FErrorDesc = "Invalid resolution";
     return false;
   }
-  if (FDestination != rdBitmap) {
+  if (FDestination != rdBitmap && FDestination != rdEPS) {
     FErrorDesc = "This output is not available";
     return false;
   }
@@ -131,6 +134,10 @@ bool TPDFRenderer::Render() {
   if (visible.Right - visible.Left == 0) visible.Right = visible.Left + 1;
   if (visible.Top - visible.Bottom == 0) visible.Top = visible.Bottom + 1;
   if (visible.Right < visible.Left || visible.Top < visible.Bottom) visible = {visible.Left, visible.Bottom, visible.Left + 1, visible.Bottom + 1};
+  if (FDestination == rdEPS) {
+    RenderEPS(visible);
+    return true;
+  }
   const int rotation = NormalizedRotation(FPageDict);
   if (!PrepareBitmap(visible, rotation)) return false;
 
@@ -150,6 +157,27 @@ bool TPDFRenderer::Render() {
   FCanvas = nullptr;
   Pictra.reset();
   return true;
+}
+
+void TPDFRenderer::RenderEPS(const TPDFBox& Box) {
+  // Page space stays as it is: no rotation and no scale, and the resolution plays no part.
+  CanvasMat = TPDFXForm{};
+  auto round = [](double V) { return static_cast<int>(std::nearbyint(std::clamp(V, -1e9, 1e9))); };
+  FMaxX = round(Box.Right) + 1;
+  FMaxY = round(Box.Top) + 1;
+  FEPS->StartDocument(Box.Top, Box.Right, Box.Bottom, Box.Left);
+  auto canvas = std::make_unique<TPDFEPSCanvas>(*FEPS);
+  canvas->SetPageHeight(Box.Top - Box.Bottom);
+  canvas->SetPathCombineMode(FGDIPlusSettings.PathCombineMode);
+  FEPSCanvas = canvas.get();
+  FCanvas = canvas.get();
+  Pictra = std::move(canvas);
+  StartMatrix = CanvasMat;
+  RunPage();
+  FCanvas = nullptr;
+  FEPSCanvas = nullptr;
+  Pictra.reset();
+  FEPS->FinishDocument();
 }
 
 namespace {
@@ -212,11 +240,23 @@ void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resource
   ++FNesting;
   FActiveSources.push_back(Source);
   const TPDFXForm savedMat = CanvasMat;
+  // PostScript output: each run draws inside q … Q, its matrix moved into the PostScript
+  // one; saves the content leaves open are closed before that Q.
+  std::size_t epsDepth = 0;
+  if (FEPSCanvas) {
+    FEPSCanvas->SaveState();
+    epsDepth = FEPSCanvas->SaveDepth();
+    if (!IsIdentity(CanvasMat)) FEPSCanvas->Concat(CanvasMat);
+    CanvasMat = TPDFXForm{};
+  }
   TPDFContentRun run(*this, Content, Resources);
   try {
     run.Execute();
   } catch (const std::exception& E) {
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(run.TokenPosition());
+  }
+  if (FEPSCanvas) {
+    while (FEPSCanvas->SaveDepth() >= epsDepth && FEPSCanvas->SaveDepth() > 0) FEPSCanvas->RestoreState();
   }
   CanvasMat = savedMat;
   FActiveSources.pop_back();
@@ -282,6 +322,7 @@ void TPDFRenderer::DrawAnnotation(TPDFDictionary& Annot) {
   const TPDFXForm fit{sx, 0, 0, sy, rect.Left - x0 * sx, rect.Bottom - y0 * sy};
   const TPDFXForm saved = CanvasMat;
   const TPDFClipRegion clip = FCanvas->GetCurrentClipRegion();
+  FCanvas->SaveState();
   const TPDFPoint p[4] = {Transform(saved, {rect.Left, rect.Bottom}), Transform(saved, {rect.Right, rect.Bottom}),
                           Transform(saved, {rect.Right, rect.Top}), Transform(saved, {rect.Left, rect.Top})};
   FCanvas->BeginPath();
@@ -299,6 +340,7 @@ void TPDFRenderer::DrawAnnotation(TPDFDictionary& Annot) {
   FDrawingAnnot = false;
   CanvasMat = saved;
   FCanvas->SetClippingRegion(clip);
+  FCanvas->RestoreState();
 }
 
 void TPDFRenderer::DrawLinkBorder(TPDFDictionary& Annot, const TPDFBox& Rect) {

@@ -32,6 +32,8 @@ class TPDFLabColorSpace;
 class TPDFImageCache;
 class TFPLPattern;
 class TPDFDocumentFonts;
+class TPDFEPSExport;
+class TPDFEPSCanvas;
 
 enum TPDFRenderDest : std::uint8_t {
   rdBitmap, rdWMF, rdEMF, rdEPS, rdPrinter, rdTextFunnel, rdImageList, rdEMFPlus, rdDeviceContext,
@@ -74,6 +76,8 @@ class TPDFRenderer {
 
   TPDFDocument* FDocument;
   TPDFBitmap FBitmap;
+  // The PostScript target of rdEPS: after Render it holds the finished document.
+  std::unique_ptr<TPDFEPSExport> FEPS;
   double FDPI = 72;
   TPDFDictionary* FPageDict = nullptr;
   TPDFRenderDest FDestination = rdBitmap;
@@ -107,6 +111,9 @@ class TPDFRenderer {
 
   // The canvas being drawn on during Render.
   TPDFPictra* Canvas() const noexcept { return FCanvas; }
+  // The canvas during an rdEPS Render, nullptr otherwise: the interpreter keeps its
+  // matrix at the identity and hands "cm" and the colour commands to it.
+  TPDFEPSCanvas* EPSCanvas() const noexcept { return FEPSCanvas; }
   // Interprets Content on the canvas with Resources; Source is the page, form or
   // appearance the content belongs to (for nesting checks). An exception ends this run
   // only and is recorded in FErrorDesc.
@@ -131,6 +138,9 @@ class TPDFRenderer {
 
  private:
   bool PrepareBitmap(const TPDFBox& Box, int Rotation);
+  // Render for rdEPS: page space as it is, the box as the bounding box, every drawing
+  // operation into FEPS.
+  void RenderEPS(const TPDFBox& Box);
   void BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H);
   // Runs the page content and its annotations on the prepared canvas.
   void RunPage();
@@ -158,6 +168,7 @@ class TPDFRenderer {
 
   friend class TPDFContentRun;
   TPDFPictra* FCanvas = nullptr;
+  TPDFEPSCanvas* FEPSCanvas = nullptr;
   int FNesting = 0;
   int FLastProgress = -1;
   TPDFDictionary* FStampResources = nullptr;  // Helvetica for the built-in stamps

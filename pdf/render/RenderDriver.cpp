@@ -3,6 +3,7 @@
 #include "pdf/codecs/RasterWriters.h"
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
+#include "pdf/render/PDFEPSExport.h"
 
 namespace rastelle {
 
@@ -35,6 +36,10 @@ bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, s
   const bool rendered = renderer.Render();
   RenderError = renderer.FErrorDesc;
   if (!rendered) return false;
+  if (renderer.FDestination == rdEPS) {
+    renderer.FEPS->SaveToStream(Out);
+    return true;
+  }
   std::string file;
   if (!WriteRasterImage(Request.Options, renderer.FBitmap, renderer.FDPI, Request.JPEGQuality,
                         Request.Settings.MonoThreshold, file)) {

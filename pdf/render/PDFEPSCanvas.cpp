@@ -1,0 +1,196 @@
+#include "pdf/render/PDFEPSCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rastelle {
+
+namespace {
+
+std::string RGBCommand(std::uint32_t Color) {
+  auto unit = [Color](int Shift) { return TPDFEPSExport::FormatNumber(((Color >> Shift) & 0xFF) / 255.0); };
+  return unit(0) + " " + unit(8) + " " + unit(16) + " setrgbcolor";
+}
+
+// The picture as the exporter takes it: 8-bit grey when every pixel is grey, else 24-bit;
+// the mask (8-bit coverage, 255 shows) when some pixel is not fully shown.
+struct TEPSPicture {
+  TPDFEPSBitmap Data;
+  TPDFEPSBitmap Mask;
+  bool HasMask = false;
+};
+
+bool InKeyRange(const std::uint8_t* BGR, const TPDFColorKeyRange& Key) {
+  for (int c = 0; c < 3; ++c) {
+    const int low = static_cast<int>(Key.Low >> (8 * c) & 0xFF), high = static_cast<int>(Key.High >> (8 * c) & 0xFF);
+    const int v = BGR[2 - c];  // the key holds red in its low byte
+    if (v < low || v > high) return false;
+  }
+  return true;
+}
+
+TEPSPicture PictureOf(const TPDFCanvasImage& Image) {
+  TEPSPicture p;
+  const int w = Image.Width, h = Image.Height, bpp = Image.BytesPerPixel();
+  const std::size_t pixels = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  bool grey = true;
+  p.Data = {w, h, 24, std::vector<std::uint8_t>(pixels * 3)};
+  p.Mask = {w, h, 8, std::vector<std::uint8_t>(pixels, 255)};
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* src = Image.Pixels.data() + static_cast<std::size_t>(y) * Image.Stride;
+    for (int x = 0; x < w; ++x, src += bpp) {
+      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+      std::copy(src, src + 3, p.Data.Pixels.begin() + static_cast<std::ptrdiff_t>(i * 3));
+      grey = grey && src[0] == src[1] && src[1] == src[2];
+      std::uint8_t shown = bpp == 4 ? src[3] : 255;
+      if (Image.ColorKey && InKeyRange(src, *Image.ColorKey)) shown = 0;
+      p.Mask.Pixels[i] = shown;
+      p.HasMask = p.HasMask || shown != 255;
+    }
+  }
+  if (grey) {
+    TPDFEPSBitmap g{w, h, 8, std::vector<std::uint8_t>(pixels)};
+    for (std::size_t i = 0; i < pixels; ++i) g.Pixels[i] = p.Data.Pixels[i * 3];
+    p.Data = std::move(g);
+  }
+  return p;
+}
+
+}  // namespace
+
+std::string TPDFEPSCanvas::ColorCommand(const TColorCommand& Given, std::uint32_t Color) const {
+  return !Given.Command.empty() && Given.Color == Color ? Given.Command : RGBCommand(Color);
+}
+
+// --- paths: kept by the base for its bookkeeping, written as they come ---------------------
+
+void TPDFEPSCanvas::BeginPath() {
+  TPDFPictra::BeginPath();
+  FExport.BeginPath();
+}
+
+void TPDFEPSCanvas::MoveTo(double X, double Y) {
+  TPDFPictra::MoveTo(X, Y);
+  FExport.MoveTo(X, Y);
+}
+
+void TPDFEPSCanvas::AddLineToPath(double X, double Y) {
+  TPDFPictra::AddLineToPath(X, Y);
+  FExport.AddLineToPath(X, Y);
+}
+
+void TPDFEPSCanvas::AddBezierToPath(double AX, double AY, double BX, double BY, double EX, double EY) {
+  TPDFPictra::AddBezierToPath(AX, AY, BX, BY, EX, EY);
+  FExport.AddBezierToPath(AX, AY, BX, BY, EX, EY);
+}
+
+void TPDFEPSCanvas::AddQBezierToPath(double QX, double QY, double EX, double EY) {
+  const double px = CurrentX(), py = CurrentY();
+  // The base would come back through AddBezierToPath; its own version keeps the books.
+  TPDFPictra::AddBezierToPath(px + 2.0 / 3.0 * (QX - px), py + 2.0 / 3.0 * (QY - py), QX + (EX - QX) / 3.0,
+                              QY + (EY - QY) / 3.0, EX, EY);
+  FExport.AddQBezierToPath(QX, QY, EX, EY);
+}
+
+void TPDFEPSCanvas::ClosePath() {
+  TPDFPictra::ClosePath();
+  FExport.ClosePath();
+}
+
+// --- painting -------------------------------------------------------------------------------
+
+void TPDFEPSCanvas::PrepareFill() { FExport.PSSetColor(ColorCommand(FFill, FillColor())); }
+
+void TPDFEPSCanvas::PrepareStroke() {
+  FExport.PSSetColor(ColorCommand(FStroke, StrokeColor()));
+  TLineState want;
+  want.Width = std::isfinite(LineWidth()) ? LineWidth() : 1.0;
+  want.Cap = std::clamp(LineCapStyle(), 0, 2);
+  want.Join = std::clamp(LineJoinStyle(), 0, 2);
+  want.MiterLimit = std::isfinite(MiterLimit()) ? std::max(1.0, MiterLimit()) : 10.0;
+  // The canvas holds dashes in pen widths; PostScript takes user-space lengths.
+  const double unit = want.Width > 0 ? want.Width : 1.0;
+  for (float d : LineDashArray()) want.Dashes.push_back(std::isfinite(d) ? std::max(0.0, d * unit) : 0.0);
+  want.Phase = std::isfinite(LineDashPhase()) ? LineDashPhase() * unit : 0.0;
+  if (std::all_of(want.Dashes.begin(), want.Dashes.end(), [](double d) { return d == 0; })) {
+    want.Dashes.clear();
+    want.Phase = 0;
+  }
+  if (want.Width != FLine.Width) FExport.PSSetLineWidth(want.Width);
+  if (want.Cap != FLine.Cap) FExport.PSSetLineCap(want.Cap);
+  if (want.Join != FLine.Join) FExport.PSSetLineJoin(want.Join);
+  if (want.MiterLimit != FLine.MiterLimit) FExport.PSSetMiterLimit(want.MiterLimit);
+  if (want.Dashes != FLine.Dashes || want.Phase != FLine.Phase) FExport.PSSetLineDash(want.Dashes, want.Phase);
+  FLine = want;
+}
+
+void TPDFEPSCanvas::FillPath() {
+  PrepareFill();
+  FExport.PSFill(FillMode() == pfAlternate);
+  TPDFPictra::FillPath();
+}
+
+void TPDFEPSCanvas::StrokePath() {
+  PrepareStroke();
+  FExport.PSStroke();
+  TPDFPictra::StrokePath();
+}
+
+void TPDFEPSCanvas::StrokeAndFillPath() {
+  // The fill runs inside q … Q so that the path is still there for the stroke.
+  PrepareFill();
+  FExport.PSSaveGraphicsState();
+  FExport.PSFill(FillMode() == pfAlternate);
+  FExport.PSRestoreGraphicsState();
+  PrepareStroke();
+  FExport.PSStroke();
+  TPDFPictra::StrokeAndFillPath();
+}
+
+void TPDFEPSCanvas::NullPath() {
+  FExport.PSNewPath();
+  TPDFPictra::NullPath();
+}
+
+void TPDFEPSCanvas::SetClippingPath(TPDFFillMode Mode) {
+  TPDFPictra::SetClippingPath(Mode);
+  FExport.PSClip(Mode == pfAlternate);
+}
+
+void TPDFEPSCanvas::FillClippingPath() {
+  PrepareFill();
+  FExport.PSFillClip();
+}
+
+void TPDFEPSCanvas::SaveState() {
+  FExport.PSSaveGraphicsState();
+  FSaved.push_back(FLine);
+}
+
+void TPDFEPSCanvas::RestoreState() {
+  if (FSaved.empty()) return;
+  FExport.PSRestoreGraphicsState();
+  FLine = std::move(FSaved.back());
+  FSaved.pop_back();
+}
+
+// --- images -----------------------------------------------------------------------------------
+
+void TPDFEPSCanvas::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
+                               TPDFPoint BottomLeft) {
+  if (!Image.Valid()) return;
+  // The unit square of the image onto the parallelogram: (0, 0) is the bottom-left corner.
+  const TPDFXForm m{TopRight.X - TopLeft.X, TopRight.Y - TopLeft.Y, TopLeft.X - BottomLeft.X,
+                    TopLeft.Y - BottomLeft.Y, BottomLeft.X, BottomLeft.Y};
+  const bool identity = IsIdentity(m);
+  const TEPSPicture picture = PictureOf(Image);
+  if (!identity) {
+    SaveState();
+    FExport.PSConcat(m);
+  }
+  FExport.PSImageFromBitmap(picture.Data, picture.HasMask ? &picture.Mask : nullptr, false,
+                            "Img" + std::to_string(++FImageCount));
+  if (!identity) RestoreState();
+}
+
+}  // namespace rastelle

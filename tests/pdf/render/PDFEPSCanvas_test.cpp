@@ -1,0 +1,96 @@
+// The canvas of the EPS destination: pictures as the exporter takes them, and what each
+// paint sets up first.
+#include "pdf/render/PDFEPSCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pdf/core/StreamFilters.h"
+
+namespace rastelle {
+namespace {
+
+std::vector<std::string> Body(const TPDFEPSExport& E) {
+  const auto& lines = E.Lines();
+  const auto end = std::find(lines.begin(), lines.end(), "%%LorvanePDFLibrary-End");
+  return {end + 1, lines.end()};
+}
+
+bool Has(const std::vector<std::string>& Lines, const std::string& Line) {
+  return std::find(Lines.begin(), Lines.end(), Line) != Lines.end();
+}
+
+struct TFixture {
+  TPDFEPSExport Export;
+  TPDFEPSCanvas Canvas{Export};
+  TFixture() { Export.StartDocument(100, 100, 0, 0); }
+};
+
+TEST(EPSCanvas, PictureInAParallelogramGetsItsOwnMatrix) {
+  TFixture f;
+  const std::vector<std::uint8_t> pixels{10, 20, 30, 0, 1, 2, 3, 0};  // two rows of one pixel, padded
+  TPDFCanvasImage image{1, 2, 4, ipfBGR24, pixels, {}};
+  f.Canvas.DrawBitmap(image, {0, 10}, {20, 10}, {0, 0});
+  const auto body = Body(f.Export);
+  ASSERT_GE(body.size(), 3u);
+  EXPECT_EQ(body[0], "q");
+  EXPECT_EQ(body[1], "[ 20 0 0 10 0 0 ] cm");
+  EXPECT_EQ(body.back(), "Q");
+  EXPECT_TRUE(Has(body, "/DeviceRGB setcolorspace"));
+  EXPECT_EQ(FlateDecode(ASCII85Decode(body[4])), std::string("\x1E\x14\x0A\x03\x02\x01", 6));
+  // The unit square itself needs no matrix.
+  TFixture g;
+  g.Canvas.DrawBitmap(image, {0, 1}, {1, 1}, {0, 0});
+  EXPECT_EQ(Body(g.Export)[0], "currentfile /ASCII85Decode filter /FlateDecode filter");
+}
+
+TEST(EPSCanvas, GreyPicturesAreEightBitAndTransparencyBecomesAMask) {
+  const struct {
+    TPDFImagePixelFormat Format;
+    std::vector<std::uint8_t> Pixels;
+    std::optional<TPDFColorKeyRange> Key;
+    const char* Space;
+    bool Masked;
+  } cases[] = {
+      {ipfBGR24, {7, 7, 7, 9, 9, 9}, {}, "/DeviceGray setcolorspace", false},
+      {ipfBGRA32, {7, 7, 7, 255, 1, 2, 3, 255}, {}, "/DeviceRGB setcolorspace", false},
+      {ipfBGRA32, {7, 7, 7, 255, 1, 2, 3, 0}, {}, "/DeviceRGB setcolorspace", true},
+      // The key holds red in its low byte: the second pixel (red 3) lies in it.
+      {ipfBGR24, {7, 7, 7, 1, 2, 3}, TPDFColorKeyRange{0x010203, 0x030303}, "/DeviceRGB setcolorspace", true},
+  };
+  for (const auto& c : cases) {
+    TFixture f;
+    const int bpp = c.Format == ipfBGRA32 ? 4 : 3;
+    f.Canvas.DrawBitmap({2, 1, static_cast<std::size_t>(2 * bpp), c.Format, c.Pixels, c.Key}, {0, 1}, {1, 1}, {0, 0});
+    const auto body = Body(f.Export);
+    EXPECT_TRUE(Has(body, c.Space)) << c.Space;
+    EXPECT_EQ(Has(body, "/ImageType 3 def"), c.Masked);
+    if (c.Masked) {
+      EXPECT_EQ(FlateDecode(ASCII85Decode(body[2])), std::string("\xC0\xC0", 2));
+    }
+  }
+}
+
+TEST(EPSCanvas, LinkStyleStrokeWithoutCommandsUsesTheCanvasState) {
+  TFixture f;
+  f.Canvas.SetStrokeColor(0x0000FF);  // red, set without a PostScript command
+  f.Canvas.SetLineWidth(2);
+  f.Canvas.BeginPath();
+  f.Canvas.MoveTo(0, 0);
+  f.Canvas.AddLineToPath(5, 5);
+  f.Canvas.StrokePath();
+  f.Canvas.SetStrokeColorCommand("1 0 0 0 setcmykcolor");
+  f.Canvas.BeginPath();
+  f.Canvas.MoveTo(0, 0);
+  f.Canvas.AddQBezierToPath(5, 5, 10, 0);
+  f.Canvas.StrokePath();
+  EXPECT_EQ(Body(f.Export), (std::vector<std::string>{"n", "0 0 m", "5 5 l", "1 0 0 setrgbcolor", "2 w", "s", "n",
+                                                      "0 0 m", "3.3333 3.3333 6.6667 3.3333 10 0 c",
+                                                      "1 0 0 0 setcmykcolor", "s"}));
+}
+
+}  // namespace
+}  // namespace rastelle
