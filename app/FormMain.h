@@ -23,6 +23,7 @@ namespace rastelle::app {
 
 class TBackground;
 class TClickLabel;
+class TImagesPage;
 class TMetroTile;
 class TProgressRing;
 
@@ -71,6 +72,7 @@ class TFormMain : public QWidget {
   void RzBmpButtonConvertOpenClick();
 
   QMenu* PopupMenuLanguages() const { return FPopupMenuLanguages; }
+  TImagesPage* ImagesPage() const { return RzPanelImageToPDF; }
   const QString& LangString(int Index) const { return LangStrings.at(static_cast<std::size_t>(Index)); }
 
   // Window state that outlives an event.
@@ -84,7 +86,6 @@ class TFormMain : public QWidget {
   std::int64_t ConvertPagesCount = 0;
   std::int64_t ConvertPercent = 0;
   bool ErrorMessageShown = false;
-  QString PDFTargetFile;
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -94,7 +95,7 @@ class TFormMain : public QWidget {
   void BuildWindow();
   QWidget* BuildMainPanel();
   QWidget* BuildPDFToImagePanel();
-  QWidget* BuildImageToPDFPanel();
+  TImagesPage* BuildImageToPDFPanel();
   QWidget* BuildHeaderBar(QWidget* Panel, const char* TitleName, const QString& Title, const char* BackLabelName,
                           const char* BackImageName);
   void TranslateForm(const QString& FileName);
@@ -128,7 +129,7 @@ class TFormMain : public QWidget {
   QLabel* LabelVersion = nullptr;
   QWidget* RzPanelMain = nullptr;
   QWidget* RzPanelPDFToImage = nullptr;
-  QWidget* RzPanelImageToPDF = nullptr;
+  TImagesPage* RzPanelImageToPDF = nullptr;
   QWidget* RzPanelImageToPDFProgress = nullptr;
   QMenu* FPopupMenuLanguages = nullptr;
 
