@@ -45,7 +45,11 @@ TImagesPage::TImagesPage(TImagesPageEnv Env, QWidget* Parent)
       "QPushButton#RzBmpButtonImageToPDFCreate,QPushButton#RzBmpButtonImageToPDFOpen{background:#FF9915;"
       "border:none;font-size:15px;font-weight:bold;}"
       "QPushButton#RzBmpButtonImageToPDFCreate:disabled{background:#5A5A5A;color:#8A8A8A;}"
-      "QFrame#ShapeImageToPDF{border:1px dotted #FF9915;background:transparent;}"));
+      "QFrame#ShapeImageToPDF{border:1px dotted #FF9915;background:transparent;}"
+      "QScrollBar:vertical{background:#5A5A5A;width:12px;margin:0;}"
+      "QScrollBar::handle:vertical{background:#8A8A8A;min-height:24px;}"
+      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
   BuildControls();
 }
 
@@ -85,8 +89,9 @@ void TImagesPage::BuildControls() {
   Place(NewStepLabel(QStringLiteral("Geben Sie an, wo die PDF-Datei gespeichert werden soll:"), this),
         "LabelImageToPDFFile", 353, 310, 402, 24);
   FlatEditImageToPDFTarget = Place(new QLineEdit(this), "FlatEditImageToPDFTarget", 353, 339, 379, 22);
+  // Ends at the overlay's right edge, so a shown result covers it completely.
   auto* targetSelect =
-      Place(new QPushButton(QStringLiteral("..."), this), "FlatButtonImageToPDFTargetSelect", 734, 339, 22, 22);
+      Place(new QPushButton(QStringLiteral("..."), this), "FlatButtonImageToPDFTargetSelect", 733, 339, 22, 22);
   RzBmpButtonImageToPDFCreate =
       Place(new QPushButton(QStringLiteral("PDF erstellen"), this), "RzBmpButtonImageToPDFCreate", 423, 401, 262, 42);
   RzBmpButtonImageToPDFCreate->setEnabled(false);

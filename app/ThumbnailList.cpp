@@ -72,11 +72,7 @@ TThumbnailList::TThumbnailList(QWidget* Parent) : QAbstractScrollArea(Parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
-  QPalette palette = viewport()->palette();
-  palette.setColor(QPalette::Window, kListBackground);
-  palette.setColor(QPalette::Base, kListBackground);
-  viewport()->setPalette(palette);
-  viewport()->setAutoFillBackground(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   verticalScrollBar()->setSingleStep(kThumbHeight / 2);
 }
 
@@ -212,6 +208,8 @@ const QPixmap* TThumbnailList::Thumbnail(const TEntry& Entry) {
 
 void TThumbnailList::paintEvent(QPaintEvent* Event) {
   QPainter p(viewport());
+  // Painted here, not left to the palette, so no style sheet of the window can change it.
+  p.fillRect(Event->rect(), kListBackground);
   const int scroll = verticalScrollBar()->value();
   for (int i = 0; i < ImageCount(); ++i) {
     const QRect thumb = ThumbRect(i).translated(0, -scroll);
