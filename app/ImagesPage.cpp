@@ -41,15 +41,15 @@ QHash<QString, QString> ImagesPageDialogTexts() {
 TImagesPage::TImagesPage(TImagesPageEnv Env, QWidget* Parent)
     : QWidget(Parent), FEnv(std::move(Env)), FSettings(FEnv.SettingsFile) {
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral(
-      "QPushButton#RzBmpButtonImageToPDFCreate,QPushButton#RzBmpButtonImageToPDFOpen{background:#FF9915;"
-      "border:none;font-size:15px;font-weight:bold;}"
-      "QPushButton#RzBmpButtonImageToPDFCreate:disabled{background:#5A5A5A;color:#8A8A8A;}"
-      "QFrame#ShapeImageToPDF{border:1px dotted #FF9915;background:transparent;}"
-      "QScrollBar:vertical{background:#5A5A5A;width:12px;margin:0;}"
-      "QScrollBar::handle:vertical{background:#8A8A8A;min-height:24px;}"
-      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
-      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
+  setStyleSheet(
+      QStringLiteral("QPushButton#RzBmpButtonImageToPDFCreate,QPushButton#RzBmpButtonImageToPDFOpen{background:#FF9915;"
+                     "border:none;font-size:15px;font-weight:bold;}"
+                     "QPushButton#RzBmpButtonImageToPDFCreate:disabled{background:#5A5A5A;color:#8A8A8A;}"
+                     "QFrame#ShapeImageToPDF{border:1px dotted #FF9915;background:transparent;}"
+                     "QScrollBar:vertical{background:#5A5A5A;width:12px;margin:0;}"
+                     "QScrollBar::handle:vertical{background:#8A8A8A;min-height:24px;}"
+                     "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
+                     "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}"));
   BuildControls();
 }
 
@@ -76,14 +76,17 @@ void TImagesPage::BuildControls() {
                        "LabelImageToPDFSelect", 353, 105, 402, 34);
   select->setWordWrap(true);
   select->setStyleSheet(QStringLiteral("color:white;"));
-  Place(NewStepLabel(QStringLiteral("Legen Sie das Seitenformat fest:"), this), "LabelImageToPDFFormat", 353, 170,
-        402, 24);
-  FlatComboBoxImageToPDFPaperFormat = Place(new QComboBox(this), "FlatComboBoxImageToPDFPaperFormat", 353, 199, 379, 22);
-  for (const TIKPaperFormat& f : IKPaperFormats()) FlatComboBoxImageToPDFPaperFormat->addItem(QString::fromUtf8(f.Item));
+  Place(NewStepLabel(QStringLiteral("Legen Sie das Seitenformat fest:"), this), "LabelImageToPDFFormat", 353, 170, 402,
+        24);
+  FlatComboBoxImageToPDFPaperFormat =
+      Place(new QComboBox(this), "FlatComboBoxImageToPDFPaperFormat", 353, 199, 379, 22);
+  for (const TIKPaperFormat& f : IKPaperFormats())
+    FlatComboBoxImageToPDFPaperFormat->addItem(QString::fromUtf8(f.Item));
   FlatComboBoxImageToPDFPaperFormat->setMaxVisibleItems(15);
   Place(NewStepLabel(QStringLiteral("Wählen Sie einen Bildkomprimierungsfilter:"), this), "LabelImageToPDFCompression",
         353, 240, 402, 24);
-  FlatComboBoxImageToPDFCompression = Place(new QComboBox(this), "FlatComboBoxImageToPDFCompression", 353, 269, 379, 22);
+  FlatComboBoxImageToPDFCompression =
+      Place(new QComboBox(this), "FlatComboBoxImageToPDFCompression", 353, 269, 379, 22);
   for (const TIKCompressionChoice& c : IKCompressionChoices())
     FlatComboBoxImageToPDFCompression->addItem(QString::fromUtf8(c.Item));
   Place(NewStepLabel(QStringLiteral("Geben Sie an, wo die PDF-Datei gespeichert werden soll:"), this),
@@ -118,8 +121,7 @@ void TImagesPage::BuildControls() {
   connect(targetSelect, &QPushButton::clicked, this, &TImagesPage::FlatButtonImageToPDFTargetSelectClick);
   connect(RzBmpButtonImageToPDFCreate, &QPushButton::clicked, this, &TImagesPage::RzBmpButtonImageToPDFCreateClick);
   connect(RzBmpButtonImageToPDFOpen, &QPushButton::clicked, this, &TImagesPage::RzBmpButtonImageToPDFOpenClick);
-  connect(LabelImagetoPDFProgressFolder, &TClickLabel::clicked, this,
-          &TImagesPage::LabelImagetoPDFProgressFolderClick);
+  connect(LabelImagetoPDFProgressFolder, &TClickLabel::clicked, this, &TImagesPage::LabelImagetoPDFProgressFolderClick);
 }
 
 TFileDialogSpec TImagesPage::DialogSpec(const char* Name, const char* DefaultSuffix) const {
@@ -211,16 +213,16 @@ void TImagesPage::RzBmpButtonImageToPDFCreateClick() {
 
 bool TImagesPage::WritePdf() {
   // A box without a selection (a stored index outside its list) counts as its first item.
+  const auto inRange = [](int Index, std::size_t Count) {
+    return Index >= 0 && static_cast<std::size_t>(Index) < Count;
+  };
   const int paper = FlatComboBoxImageToPDFPaperFormat->currentIndex();
   const int compression = FlatComboBoxImageToPDFCompression->currentIndex();
   const auto choices = IKCompressionChoices();
   TImagesToPdfJob job;
   job.Target = LocalName(PDFTargetFile);
-  job.PaperIndex = paper >= 0 && paper < static_cast<int>(IKPaperFormats().size()) ? paper : 0;
-  job.Compression =
-      choices[compression >= 0 && compression < static_cast<int>(choices.size()) ? static_cast<std::size_t>(compression)
-                                                                                  : 0]
-          .Code;
+  job.PaperIndex = inRange(paper, IKPaperFormats().size()) ? paper : 0;
+  job.Compression = choices[inRange(compression, choices.size()) ? static_cast<std::size_t>(compression) : 0].Code;
   // The list may change while messages run; the run keeps the files it started with.
   for (const QString& file : ImageKitMViewImageToPDF->FileNames()) job.Files.push_back(LocalName(file));
   const int count = static_cast<int>(job.Files.size());
@@ -241,8 +243,8 @@ bool TImagesPage::WritePdf() {
     return true;
   } catch (const std::exception& E) {
     // What went wrong, with the system's own text where the system failed.
-    FEnv.ExecuteDialog(TTaskDialogKind::tdError, Lang(26), Lang(42) + QString::fromUtf8(E.what()) + QStringLiteral(")."),
-                       Lang(41));
+    FEnv.ExecuteDialog(TTaskDialogKind::tdError, Lang(26),
+                       Lang(42) + QString::fromUtf8(E.what()) + QStringLiteral(")."), Lang(41));
     return false;
   }
 }

@@ -30,7 +30,7 @@ const QString kDragFormat = QStringLiteral("application/x-rastelle-thumbnails");
 QImage AsQImage(const TIKImage& Image) {
   if (Image.Format == ikBlackWhite1) {
     QImage view(Image.Pixels.data(), Image.Width, Image.Height, static_cast<qsizetype>(Image.RowBytes()),
-                 QImage::Format_Mono);
+                QImage::Format_Mono);
     view.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});  // 1 = white
     return view;
   }
@@ -282,17 +282,16 @@ void TThumbnailList::StartDrag() {
     drag->setPixmap(pixmap->scaled(pixmap->size() / 2));
     drag->setHotSpot(QPoint(pixmap->width() / 4, pixmap->height() / 4));
   }
-  if (DragLoop) DragLoop(*drag);
-  else drag->exec(Qt::MoveAction);
-  // End of the drag, dropped or not.
-  if (InsideDrag) {
-    FDragging = false;
-    FMouseSelection = true;
-    fDragInsertPos = -1;
-    viewport()->update();
-  }
+  if (DragLoop)
+    DragLoop(*drag);
+  else
+    drag->exec(Qt::MoveAction);
+  // End of the drag, dropped or not. The mouse selection comes back even after a drop that
+  // cleared InsideDrag, or the list would ignore clicks from then on.
   FDragging = false;
   FMouseSelection = true;
+  fDragInsertPos = -1;
+  viewport()->update();
 }
 
 bool TThumbnailList::IsOwnDrag(const QMimeData* Data) const {
@@ -300,8 +299,10 @@ bool TThumbnailList::IsOwnDrag(const QMimeData* Data) const {
 }
 
 void TThumbnailList::dragEnterEvent(QDragEnterEvent* Event) {
-  if (IsOwnDrag(Event->mimeData())) Event->acceptProposedAction();
-  else Event->ignore();
+  if (IsOwnDrag(Event->mimeData()))
+    Event->acceptProposedAction();
+  else
+    Event->ignore();
 }
 
 void TThumbnailList::dragMoveEvent(QDragMoveEvent* Event) {
@@ -310,7 +311,8 @@ void TThumbnailList::dragMoveEvent(QDragMoveEvent* Event) {
     Event->acceptProposedAction();
     const QPoint pos = Event->position().toPoint();
     // Near the top or bottom edge the list scrolls, so every gap can be reached.
-    if (pos.y() < kAutoScrollZone) verticalScrollBar()->setValue(verticalScrollBar()->value() - kSpacing);
+    if (pos.y() < kAutoScrollZone)
+      verticalScrollBar()->setValue(verticalScrollBar()->value() - kSpacing);
     else if (pos.y() > viewport()->height() - kAutoScrollZone)
       verticalScrollBar()->setValue(verticalScrollBar()->value() + kSpacing);
     fDragInsertPos = InsertingPoint(pos);
@@ -331,8 +333,10 @@ void TThumbnailList::dropEvent(QDropEvent* Event) {
     return;
   }
   Event->acceptProposedAction();
-  if (FEntries.empty()) InsideDrag = false;
-  else MoveSelectedImages(InsertingPoint(Event->position().toPoint()));
+  if (FEntries.empty())
+    InsideDrag = false;
+  else
+    MoveSelectedImages(InsertingPoint(Event->position().toPoint()));
   fDragInsertPos = -1;
   viewport()->update();
 }

@@ -104,7 +104,7 @@ class TThumbnailList : public QAbstractScrollArea {
   std::vector<TEntry> FEntries;
   QCache<quint64, QPixmap> FCache{kCacheSize};
   quint64 FNextId = 1;
-  int FAnchor = -1;          // start of a range selected with Shift
+  int FAnchor = -1;  // start of a range selected with Shift
   QPoint FPressPos;
   int FPressIndex = -1;
   bool FPressOnSelected = false;  // selection settles on release unless a drag starts

@@ -1,6 +1,7 @@
 // Drives the images-to-PDF page of the real main window with scripted dialogs.
 #include <QComboBox>
 #include <QDir>
+#include <QDrag>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -9,7 +10,6 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QDrag>
 #include <QTimer>
 #include <QtTest>
 #include <deque>
@@ -279,7 +279,8 @@ class ImagesPageTest : public QObject {
     QCOMPARE(seen.InsertPos, 0);
     // At the top of the first thumbnail, from 20 pixels in to 10 pixels before its right edge.
     const QRect first = List()->ThumbRect(0);
-    QCOMPARE(seen.Marker, QRect(QPoint(first.left() + 20, first.top() + 1), QPoint(first.left() + 195, first.top() + 2)));
+    QCOMPARE(seen.Marker,
+             QRect(QPoint(first.left() + 20, first.top() + 1), QPoint(first.left() + 195, first.top() + 2)));
     QCOMPARE(seen.MarkerColour, QColor(0xFF, 0x99, 0x15));
     QCOMPARE(List()->FileNames(),
              (QStringList{Corpus("png-1bit.png"), Corpus("size-1000x500.jpg"), Corpus("size-800x600.png")}));
@@ -421,8 +422,8 @@ class ImagesPageTest : public QObject {
     QCOMPARE(RunCommand("pdfimages -f 1 -l 1 " + ShellQuote(target.toStdString()) + " " + ShellQuote(prefix)).Exit, 0);
     const std::string page = rastelle::ReadWholeFile(prefix + "-000.ppm").value_or("");
     auto frame = [&](int Index) {
-      return RunCommand("convert " + ShellQuote(Corpus("tiff-multipage-3.tif").toStdString() + "[" +
-                                                std::to_string(Index) + "]") +
+      return RunCommand("convert " +
+                        ShellQuote(Corpus("tiff-multipage-3.tif").toStdString() + "[" + std::to_string(Index) + "]") +
                         " -depth 8 rgb:-")
           .Out;
     };
@@ -464,20 +465,23 @@ class ImagesPageTest : public QObject {
   }
 
   void openDialogUsesAndStoresTheSourceFolder() {
-    QSettings(SettingsFile(), QSettings::IniFormat).setValue(QStringLiteral("PDFSourceFolder"), Path(QStringLiteral("x/")));
+    QSettings(SettingsFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("PDFSourceFolder"), Path(QStringLiteral("x/")));
     Add({});
     QCOMPARE(FDialogs.FileDialogs.back().Spec.InitialFolder, Path(QStringLiteral("x/")));
     QCOMPARE(FDialogs.FileDialogs.back().Spec.Title, QStringLiteral("Bilddateien auswählen"));
     QVERIFY(FDialogs.FileDialogs.back().Spec.Filter.contains(QStringLiteral("*.tif")));
     QCOMPARE(Setting(QStringLiteral("PDFSourceFolder")).toString(), Path(QStringLiteral("x/")));  // nothing held yet
     Add({Corpus("png-1bit.png")});
-    QSettings(SettingsFile(), QSettings::IniFormat).setValue(QStringLiteral("PDFSourceFolder"), Path(QStringLiteral("y/")));
+    QSettings(SettingsFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("PDFSourceFolder"), Path(QStringLiteral("y/")));
     Add({});  // a cancel writes the folder the dialog still holds
     QCOMPARE(Setting(QStringLiteral("PDFSourceFolder")).toString(), QStringLiteral(RASTELLE_CORPUS_DIR "/images/"));
   }
 
   void saveDialogStartsFromTheEditOrTheStoredFolder() {
-    QSettings(SettingsFile(), QSettings::IniFormat).setValue(QStringLiteral("PDFTargetFolder"), Path(QStringLiteral("t/")));
+    QSettings(SettingsFile(), QSettings::IniFormat)
+        .setValue(QStringLiteral("PDFTargetFolder"), Path(QStringLiteral("t/")));
     // Empty edit: the stored folder.
     FDialogs.Saves.push_back(Path(QStringLiteral("first.pdf")));
     FPage->FlatButtonImageToPDFTargetSelectClick();
