@@ -26,6 +26,15 @@ struct TTaskDialogTexts {
   QStringList Buttons;  // captions of the custom buttons, translated with the window
 };
 
+// What a file dialog starts with.
+struct TFileDialogSpec {
+  QString Title;
+  QString Filter;         // Qt form: "Name (*.a *.b)"
+  QString DefaultSuffix;  // without the dot
+  QString InitialFolder;  // empty: the dialog's own choice
+  QString FileName;       // preset file name (save dialogs)
+};
+
 class TAppDialogs {
  public:
   virtual ~TAppDialogs() = default;
@@ -37,6 +46,13 @@ class TAppDialogs {
   virtual QString OpenFile(QWidget* Parent, const QString& Title, const QString& InitialFolder,
                            const QString& Filter) = 0;
   virtual QString BrowseFolder(QWidget* Parent, const QString& Title, const QString& StartFolder) = 0;
+  // Several existing files at once, in the order the dialog lists them; empty when cancelled.
+  // A host without file dialogs answers as if cancelled.
+  virtual QStringList OpenFiles(QWidget* Parent, const TFileDialogSpec& Spec);
+  // The chosen file (no question when it exists); empty when cancelled.
+  virtual QString SaveFile(QWidget* Parent, const TFileDialogSpec& Spec);
+  // The default system sound.
+  virtual void Beep();
   // Opens a file or folder with its default application.
   virtual void OpenWithShell(const QString& Path) = 0;
   // A warning that must be seen before the process ends.
@@ -52,6 +68,8 @@ class TQtAppDialogs : public TAppDialogs {
   QString OpenFile(QWidget* Parent, const QString& Title, const QString& InitialFolder,
                    const QString& Filter) override;
   QString BrowseFolder(QWidget* Parent, const QString& Title, const QString& StartFolder) override;
+  QStringList OpenFiles(QWidget* Parent, const TFileDialogSpec& Spec) override;
+  QString SaveFile(QWidget* Parent, const TFileDialogSpec& Spec) override;
   void OpenWithShell(const QString& Path) override;
   void FatalWarning(const QString& Caption, const QString& Text) override;
 };

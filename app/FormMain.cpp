@@ -18,6 +18,7 @@
 
 #include "app/CrashHandler.h"
 #include "app/HTTPGet.h"
+#include "app/ImagesPage.h"
 #include "app/LangRes.h"
 #include "app/Theme.h"
 #include "app/Widgets.h"
@@ -135,6 +136,11 @@ void TFormMain::BuildWindow() {
                     {"Filter", QStringLiteral("PDF-Dokumente (*.pdf)")}});
   AddTextComponent(this, "BrowseForFolderOutput",
                    {{"Title", QStringLiteral("Wählen Sie hier den Ordner aus, in den gespeichert werden soll.")}});
+  AddTextComponent(this, "OpenDialogImageToPDF",
+                   {{"Title", QStringLiteral("Bilddateien auswählen")},
+                    {"Filter", QStringLiteral("Alle unterstützten Formate (*.bmp *.gif *.jpg *.jpeg *.png *.tif)")}});
+  AddTextComponent(this, "SaveDialogImageToPDF",
+                   {{"Title", QStringLiteral("Speichern unter")}, {"Filter", QStringLiteral("PDF-Dokumente (*.pdf)")}});
   BuildUpdateControls();
 }
 
@@ -207,29 +213,25 @@ QWidget* TFormMain::BuildMainPanel() {
   return panel;
 }
 
-QWidget* TFormMain::BuildImageToPDFPanel() {
-  auto* panel = Place(new QWidget(this), "RzPanelImageToPDF", 3, 68, 794, 498);
-  panel->setAttribute(Qt::WA_StyledBackground);
-  BuildHeaderBar(panel, "LabelImageToPDFTop", QStringLiteral("Bilder als PDF speichern"), "LabelImageToPDFMain",
+TImagesPage* TFormMain::BuildImageToPDFPanel() {
+  TImagesPageEnv env;
+  env.LangStrings = &LangStrings;
+  env.Dialogs = FEnv.Dialogs;
+  env.SettingsFile = FEnv.SettingsFile;
+  env.ExecuteDialog = [this](TTaskDialogKind Kind, const QString& Headline, const QString& Body,
+                             const QString& Footer) { return ExecuteDialog(Kind, Headline, Body, Footer); };
+  // Keys name a text component and its property, as the language file does.
+  env.DialogText = [this](const QString& Key) {
+    const qsizetype cut = Key.lastIndexOf(u'_');
+    return ComponentText(Key.left(cut).toLatin1().constData(), Key.mid(cut + 1).toLatin1().constData()).toString();
+  };
+  auto* page = Place(new TImagesPage(std::move(env), this), "RzPanelImageToPDF", 3, 68, 794, 498);
+  BuildHeaderBar(page, "LabelImageToPDFTop", QStringLiteral("Bilder als PDF speichern"), "LabelImageToPDFMain",
                  "ImageImageToPDFMain");
-  FlatComboBoxImageToPDFPaperFormat =
-      Place(new QComboBox(panel), "FlatComboBoxImageToPDFPaperFormat", 353, 199, 300, 22);
-  FlatComboBoxImageToPDFPaperFormat->addItems(
-      {QStringLiteral("Automatisch (empfohlen)"), QStringLiteral("DIN A0"), QStringLiteral("DIN A1"),
-       QStringLiteral("DIN A2"), QStringLiteral("DIN A3"), QStringLiteral("DIN A4"), QStringLiteral("DIN A5"),
-       QStringLiteral("DIN A6"), QStringLiteral("DIN B5"), QStringLiteral("US Letter (8.5 x 11\")"),
-       QStringLiteral("US Legal (8.5 x 14\")"), QStringLiteral("US Ledger (17 x 11\")"),
-       QStringLiteral("US Tabloid (11 x 17\")")});
-  FlatComboBoxImageToPDFPaperFormat->setMaxVisibleItems(15);
-  FlatComboBoxImageToPDFCompression =
-      Place(new QComboBox(panel), "FlatComboBoxImageToPDFCompression", 353, 269, 300, 22);
-  FlatComboBoxImageToPDFCompression->addItems({QStringLiteral("PDF_LZW"), QStringLiteral("PDF_JPEG"),
-                                               QStringLiteral("PDF_RLE"), QStringLiteral("PDF_G4FAX"),
-                                               QStringLiteral("Keine Komprimierung")});
-  RzPanelImageToPDFProgress = Place(new QWidget(panel), "RzPanelImageToPDFProgress", 326, 93, 429, 350);
-  RzPanelImageToPDFProgress->setAttribute(Qt::WA_StyledBackground);
-  RzPanelImageToPDFProgress->hide();
-  return panel;
+  FlatComboBoxImageToPDFPaperFormat = page->FlatComboBoxImageToPDFPaperFormat;
+  FlatComboBoxImageToPDFCompression = page->FlatComboBoxImageToPDFCompression;
+  RzPanelImageToPDFProgress = page->RzPanelImageToPDFProgress;
+  return page;
 }
 
 // ---- start-up, language, settings ----

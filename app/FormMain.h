@@ -24,6 +24,7 @@ namespace rastelle::app {
 
 class TBackground;
 class TClickLabel;
+class TImagesPage;
 class TMetroTile;
 class TProgressRing;
 class THTTPGet;
@@ -86,6 +87,7 @@ class TFormMain : public QWidget {
   void HTTPGetUpdateError();
 
   QMenu* PopupMenuLanguages() const { return FPopupMenuLanguages; }
+  TImagesPage* ImagesPage() const { return RzPanelImageToPDF; }
   const QString& LangString(int Index) const { return LangStrings.at(static_cast<std::size_t>(Index)); }
 
   // Window state that outlives an event.
@@ -99,7 +101,6 @@ class TFormMain : public QWidget {
   std::int64_t ConvertPagesCount = 0;
   std::int64_t ConvertPercent = 0;
   bool ErrorMessageShown = false;
-  QString PDFTargetFile;
   TUpdateInfo UpdInfo;
 
  protected:
@@ -110,7 +111,7 @@ class TFormMain : public QWidget {
   void BuildWindow();
   QWidget* BuildMainPanel();
   QWidget* BuildPDFToImagePanel();
-  QWidget* BuildImageToPDFPanel();
+  TImagesPage* BuildImageToPDFPanel();
   QWidget* BuildHeaderBar(QWidget* Panel, const char* TitleName, const QString& Title, const char* BackLabelName,
                           const char* BackImageName);
   void BuildLanguageComponents();
@@ -148,7 +149,7 @@ class TFormMain : public QWidget {
   QLabel* LabelVersion = nullptr;
   QWidget* RzPanelMain = nullptr;
   QWidget* RzPanelPDFToImage = nullptr;
-  QWidget* RzPanelImageToPDF = nullptr;
+  TImagesPage* RzPanelImageToPDF = nullptr;
   QWidget* RzPanelImageToPDFProgress = nullptr;
   QMenu* FPopupMenuLanguages = nullptr;
   TsmlFormLangRes* smlFormLangResMain = nullptr;

@@ -24,27 +24,11 @@ constexpr double kConvertDPI = 110;
 constexpr int kPreviewWidth = 235;
 constexpr int kPreviewHeight = 324;
 
-TClickLabel* Link(const QString& Text, QWidget* Parent) {
-  auto* label = new TClickLabel(Text, Parent);
-  label->setCursor(Qt::PointingHandCursor);
-  label->setStyleSheet(QStringLiteral("color:#FF9915;text-decoration:underline;"));
-  return label;
-}
-
-QLabel* StepText(const QString& Text, QWidget* Parent) {
-  auto* label = new QLabel(Text, Parent);
-  label->setWordWrap(true);
-  return label;
-}
-
 // Items of the format box in order, by the names of the shared output table.
 constexpr std::string_view kFormatNames[] = {"bmp", "eps", "gif", "jpg", "png", "tif"};
 
 // The facade of one event, freed when the event ends.
 std::unique_ptr<TLorvanePDFLibrary1112> NewFacade() { return std::make_unique<TLorvanePDFLibrary1112>(); }
-
-// Lets pending window messages run so the window stays usable during long runs.
-void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 }  // namespace
 
 QWidget* TFormMain::BuildPDFToImagePanel() {
@@ -70,7 +54,7 @@ QWidget* TFormMain::BuildPDFToImagePanel() {
   LabelConvertNextPage = Place(new TClickLabel(QStringLiteral("▶"), panel), "LabelConvertNextPage", 277, 252, 16, 23);
   SetArrow(LabelConvertPreviousPage, false);
   SetArrow(LabelConvertNextPage, false);
-  auto* select = Place(Link(QStringLiteral("PDF-Dokument laden"), panel), "LabelConvertSelect", 34, 431, 239, 18);
+  auto* select = Place(NewLinkLabel(QStringLiteral("PDF-Dokument laden"), panel), "LabelConvertSelect", 34, 431, 239, 18);
   select->setAlignment(Qt::AlignCenter);
 
   const int stepY[] = {105, 170, 240, 310};
@@ -79,22 +63,22 @@ QWidget* TFormMain::BuildPDFToImagePanel() {
     auto* number = Place(new QLabel(QString::number(i + 1) + u'.', panel), stepNames[i], 326, stepY[i], 24, 20);
     number->setStyleSheet(QStringLiteral("color:#FF9915;font-size:17px;font-weight:bold;"));
   }
-  auto* info = Place(Link(QStringLiteral("Wählen Sie ein PDF-Dokument aus, indem Sie links unten \"PDF-Dokument "
+  auto* info = Place(NewLinkLabel(QStringLiteral("Wählen Sie ein PDF-Dokument aus, indem Sie links unten \"PDF-Dokument "
                                          "laden\" anklicken oder klicken Sie HIER."),
                           panel),
                      "LabelConvertInfo", 353, 105, 402, 34);
   info->setWordWrap(true);
   info->setStyleSheet(QStringLiteral("color:white;"));
-  Place(StepText(QStringLiteral("Wählen Sie aus, welche Seiten Sie als Bild speichern möchten:"), panel),
+  Place(NewStepLabel(QStringLiteral("Wählen Sie aus, welche Seiten Sie als Bild speichern möchten:"), panel),
         "LabelConvertPages", 353, 170, 402, 24);
   FlatComboBoxConvertPages = Place(new QComboBox(panel), "FlatComboBoxConvertPages", 353, 199, 379, 22);
   FlatComboBoxConvertPages->addItems({QStringLiteral("Nur die aktuelle Seite"), QStringLiteral("Alle Seiten")});
-  Place(StepText(QStringLiteral("Wählen Sie, in welchem Dateiformat gespeichert werden soll:"), panel),
+  Place(NewStepLabel(QStringLiteral("Wählen Sie, in welchem Dateiformat gespeichert werden soll:"), panel),
         "LabelConvertFormat", 353, 240, 402, 24);
   FlatComboBoxConvertFormat = Place(new QComboBox(panel), "FlatComboBoxConvertFormat", 353, 269, 379, 22);
   FlatComboBoxConvertFormat->addItems({QStringLiteral("BMP"), QStringLiteral("EPS"), QStringLiteral("GIF"),
                                        QStringLiteral("JPG"), QStringLiteral("PNG"), QStringLiteral("TIFF")});
-  Place(StepText(QStringLiteral("Geben Sie den Ordner an, in den gespeichert werden soll:"), panel),
+  Place(NewStepLabel(QStringLiteral("Geben Sie den Ordner an, in den gespeichert werden soll:"), panel),
         "LabelConvertFolder", 353, 310, 402, 24);
   FlatEditConvertFolder = Place(new QLineEdit(panel), "FlatEditConvertFolder", 353, 339, 379, 22);
   auto* browse = Place(new QPushButton(QStringLiteral("..."), panel), "FlatButtonConvertFolder", 734, 339, 22, 22);
@@ -107,7 +91,7 @@ QWidget* TFormMain::BuildPDFToImagePanel() {
   AdvGaugeCircleConvertProgress =
       Place(new TProgressRing(RzPanelConvertProgress), "AdvGaugeCircleConvertProgress", 83, 0, 262, 262);
   LabelConvertProgressFolder =
-      Place(Link(QStringLiteral("Ausgabeordner öffnen"), RzPanelConvertProgress), "LabelConvertProgressFolder", 97, 272, 262, 20);
+      Place(NewLinkLabel(QStringLiteral("Ausgabeordner öffnen"), RzPanelConvertProgress), "LabelConvertProgressFolder", 97, 272, 262, 20);
   LabelConvertProgressFolder->setAlignment(Qt::AlignCenter);
   // At the convert button's place on the screen.
   RzBmpButtonConvertOpen = Place(new QPushButton(QStringLiteral("Zieldatei öffnen"), RzPanelConvertProgress),

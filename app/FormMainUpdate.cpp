@@ -59,8 +59,6 @@ bool InstallerVerified(const QString& FileName, const std::string& SHA256) {
   return hash.result().toHex().toStdString() == SHA256;
 }
 
-void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
 }  // namespace
 
 void TFormMain::BuildUpdateControls() {

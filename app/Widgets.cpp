@@ -1,5 +1,6 @@
 #include "app/Widgets.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -7,6 +8,21 @@
 #include "app/Theme.h"
 
 namespace rastelle::app {
+
+void PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+TClickLabel* NewLinkLabel(const QString& Text, QWidget* Parent) {
+  auto* label = new TClickLabel(Text, Parent);
+  label->setCursor(Qt::PointingHandCursor);
+  label->setStyleSheet(QStringLiteral("color:#FF9915;text-decoration:underline;"));
+  return label;
+}
+
+QLabel* NewStepLabel(const QString& Text, QWidget* Parent) {
+  auto* label = new QLabel(Text, Parent);
+  label->setWordWrap(true);
+  return label;
+}
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* Event) {
   if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint())) emit clicked();

@@ -20,6 +20,9 @@ inline QString WithDelimiter(QString Folder) {
   return Folder;
 }
 
+// Lets pending window messages run, so the window stays usable during a long run.
+void PumpMessages();
+
 class TClickLabel : public QLabel {
   Q_OBJECT
  public:
@@ -30,6 +33,11 @@ class TClickLabel : public QLabel {
  protected:
   void mouseReleaseEvent(QMouseEvent* Event) override;
 };
+
+// An orange underlined link.
+TClickLabel* NewLinkLabel(const QString& Text, QWidget* Parent);
+// The word-wrapped text of a workflow step.
+QLabel* NewStepLabel(const QString& Text, QWidget* Parent);
 
 // A flat tile with a caption; Glyph is drawn large in its centre.
 class TMetroTile : public QWidget {
