@@ -17,7 +17,9 @@ namespace rastelle::app {
 // RASTELLE_UPDATE_URL, else the "UpdateURL" setting, else the product site; always with
 // a trailing "/". Empty URL when the chosen address may not be used (see below).
 QUrl UpdateBaseURL(const QString& Setting, const QString& Environment);
-inline constexpr const char* kDefaultUpdateURL = "https://www.norvek-software.de/rastelle/";
+// A reserved name until the product site is settled: a build that has not been given
+// its site asks nobody.
+inline constexpr const char* kDefaultUpdateURL = "https://rastelle.example/";
 
 // False only when the system reports that it has no network connection.
 bool InternetConnected();
