@@ -445,10 +445,11 @@ class ImagesPageTest : public QObject {
     Create(target, 5, 0);
     QCOMPARE(FDialogs.TaskDialogs.size(), std::size_t(1));
     const TTaskDialogTexts& error = FDialogs.TaskDialogs.front();
-    QCOMPARE(error.Headline, QStringLiteral("Fehler beim Speichern"));
-    QVERIFY(error.Body.startsWith(QStringLiteral("Die Seite konnte nicht gespeichert werden (Fehlercode ")));
+    QCOMPARE(error.Headline, FForm->LangString(26));
+    QVERIFY(!FForm->LangString(42).isEmpty());
+    QVERIFY(error.Body.startsWith(FForm->LangString(42)));
     QVERIFY2(error.Body.contains(gone) && error.Body.endsWith(QStringLiteral(").")), qPrintable(error.Body));
-    QCOMPARE(error.Footer, QStringLiteral("Bitte prüfen Sie den Zielordner und den freien Speicherplatz."));
+    QCOMPARE(error.Footer, FForm->LangString(41));
     QCOMPARE(error.Buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Abbrechen")}));
     QVERIFY(!FPage->RzPanelImageToPDFProgress->isVisible());
     QCOMPARE(ReadPdf(target), std::string("earlier"));
