@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/Files.h"
+#include "tests/cli/CliTest.h"
 #include "tests/pdf/codecs/WriterDecoders.h"
 #include "tests/support/MiniPDF.h"
 #include "tests/support/RunCommand.h"
@@ -15,28 +16,8 @@
 namespace rastelle {
 namespace {
 
-namespace fs = std::filesystem;
-using testing::RunCommand;
-using testing::ShellQuote;
-
-const std::string kCli = RASTELLE_BIN_DIR "/rastelle-cli";
-
-class RenderFormats : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FDir = fs::path(TempPath()) / ("rastelle_render_" + std::to_string(::getpid()) + "_" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(FDir);
-    fs::create_directories(FDir);
-  }
-  void TearDown() override { fs::remove_all(FDir); }
-  std::string Write(const std::string& Name, const std::string& Data) {
-    const std::string p = (FDir / Name).string();
-    std::ofstream(p, std::ios::binary) << Data;
-    return p;
-  }
-  fs::path FDir;
-};
+// Same scratch folder as the other command tests.
+using RenderFormats = CliTest;
 
 TEST_F(RenderFormats, BlankPageIsWhiteAtItsSizeInEveryFormat) {
   // 300 × 200 pt at 110 dpi: 458.3 → 459 and 305.6 → 306 pixels.
