@@ -21,6 +21,14 @@
 namespace rastelle {
 namespace {
 
+bool KnownSampleDepth(int Bits) { return Bits == 1 || Bits == 2 || Bits == 4 || Bits == 8 || Bits == 16; }
+
+// Bytes of one row of raw samples of a known depth.
+std::uint64_t RawRowBytes(int Bits, int Comps, int Width) {
+  const auto samples = std::uint64_t(std::max(Comps, 0)) * std::uint64_t(std::max(Width, 0));
+  return Bits == 16 ? 2 * samples : (samples * std::uint64_t(std::max(Bits, 0)) + 7) / 8;
+}
+
 TPDFObject* Entry(TPDFDictionary& D, std::string_view Full, std::string_view Short) {
   TPDFObject* v = D.FindValueByKeyName(Full, true);
   if (!v && !Short.empty()) v = D.FindValueByKeyName(Short, true);
@@ -192,16 +200,38 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
   else if (filter) filters.push_back(filter);
   if (auto* a = PDFAs<TPDFArray>(parms)) parmList = a->ItemList();
   else if (parms) parmList.push_back(parms);
+  // Raw samples: no general filter needs to produce much more than the image holds, as the
+  // filters after it shrink their input by at most about half each (whitespace in hex or
+  // ASCII85 data aside); so a small run-length or LZW stream cannot expand towards the
+  // stream limit for a tiny image.
+  std::vector<TFilterKind> kinds;
+  for (TPDFObject* f : filters) {
+    auto* name = PDFResolveAs<TPDFName>(f);
+    kinds.push_back(name ? FilterKindFromName(name->Value()) : fkUnknown);
+  }
+  const int comps = FMaskType == mtStencil ? 1 : FColorSpace.Components;
+  const std::uint64_t need = KnownSampleDepth(FBitsPerComponent)
+                                 ? RawRowBytes(FBitsPerComponent, comps, FWidth) * std::uint64_t(FHeight)
+                                 : limits::kMaxDecodedStreamBytes;
+  auto outputLimit = [&](std::size_t Index) {
+    std::uint64_t limit = need;
+    for (std::size_t j = Index + 1; j < kinds.size(); ++j) {
+      // Coded image data may be larger than its samples.
+      if (IsImageFilter(kinds[j])) return limits::kMaxDecodedStreamBytes;
+      if (kinds[j] == fkCrypt || kinds[j] == fkUnknown) continue;
+      limit = limit >= limits::kMaxDecodedStreamBytes ? limit : limit * 2;
+    }
+    return static_cast<std::size_t>(std::min<std::uint64_t>(limit + 65536, limits::kMaxDecodedStreamBytes));
+  };
   for (std::size_t i = 0; i < filters.size(); ++i) {
-    auto* name = PDFResolveAs<TPDFName>(filters[i]);
-    if (!name) continue;
-    const TFilterKind kind = FilterKindFromName(name->Value());
+    if (!PDFResolveAs<TPDFName>(filters[i])) continue;
+    const TFilterKind kind = kinds[i];
     auto* p = i < parmList.size() ? PDFResolveAs<TPDFDictionary>(parmList[i]) : nullptr;
     if (kind == fkDCT) return DecodeDCTData(Data);
     if (kind == fkJPX) return DecodeJPXData(Data);
     if (kind == fkCCITTFax || kind == fkJBIG2) return DecodeBilevel(Data, kind == fkJBIG2, p);
     if (kind == fkCrypt || kind == fkUnknown) continue;
-    Data = DecodeFilter(kind, Data, FilterParams(p));
+    Data = DecodeFilter(kind, Data, FilterParams(p), outputLimit(i));
   }
   DecodeRaw(Data);
 }
@@ -224,14 +254,9 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
   const int bits = FBitsPerComponent;
   const bool stencil = FMaskType == mtStencil;
   const int comps = stencil ? 1 : FColorSpace.Components;
-  const auto w = static_cast<std::uint64_t>(FWidth);
-  std::uint64_t rowBytes = w;
-  if (bits == 1 || bits == 2 || bits == 4) rowBytes = (std::uint64_t(comps) * w * bits + 7) / 8;
-  else if (bits == 8) rowBytes = std::uint64_t(comps) * w;
-  else if (bits == 16) rowBytes = 2 * std::uint64_t(comps) * w;
+  const std::uint64_t rowBytes = RawRowBytes(bits, comps, FWidth);
   if (!AllocatePicture(FWidth, FHeight)) return;
-  const bool known = bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
-  if (!known) return;  // samples of other depths stay unset (black)
+  if (!KnownSampleDepth(bits)) return;  // samples of other depths stay unset (black)
 
   const TImageColorSpace gray;
   const TImageColorSpace& space = stencil ? gray : FColorSpace;
