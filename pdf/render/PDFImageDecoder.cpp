@@ -215,11 +215,13 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
                                  : limits::kMaxDecodedStreamBytes;
   auto outputLimit = [&](std::size_t Index) {
     std::uint64_t limit = need;
+    int doublings = 0;  // real chains are short; a long one gains no more room
     for (std::size_t j = Index + 1; j < kinds.size(); ++j) {
       // Coded image data may be larger than its samples.
       if (IsImageFilter(kinds[j])) return limits::kMaxDecodedStreamBytes;
-      if (kinds[j] == fkCrypt || kinds[j] == fkUnknown) continue;
-      limit = limit >= limits::kMaxDecodedStreamBytes ? limit : limit * 2;
+      if (kinds[j] == fkCrypt || kinds[j] == fkUnknown || doublings == 4) continue;
+      limit *= 2;
+      ++doublings;
     }
     return static_cast<std::size_t>(std::min<std::uint64_t>(limit + 65536, limits::kMaxDecodedStreamBytes));
   };
