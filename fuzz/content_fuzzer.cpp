@@ -3,7 +3,6 @@
 // a shading and a font; rendered on a 50 × 50 bitmap.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "pdf/core/PDFDictionary.h"
 #include "pdf/core/PDFStream.h"
 #include "pdf/render/PDFRenderer.h"
+#include "tests/support/MiniPDF.h"
 
 namespace {
 
@@ -34,22 +34,7 @@ std::string BuildPDF() {
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       "<< /Type /OCMD /OCGs [6 0 R] /P /AnyOff >>",
   };
-  std::string pdf = "%PDF-1.5\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  pdf += "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf;
+  return rastelle::testing::MiniPDF(bodies, "", "1.5");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // Input: procedure, byte 0xFF, page content.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "pdf/fonts/PDFFontCollection.h"
 #include "pdf/fonts/PDFType3Rasterizer.h"
 #include "pdf/render/PDFRenderer.h"
+#include "tests/support/MiniPDF.h"
 
 namespace {
 
@@ -37,21 +37,7 @@ std::string BuildPDF(std::string_view Proc, std::string_view Content) {
       Stream(Proc),
       Stream("0 0 1 rg 0 0 10 10 re f /X Do", "/Type /XObject /Subtype /Form /BBox [0 0 10 10]"),
   };
-  std::string pdf = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < bodies.size(); ++i) {
-    offsets.push_back(pdf.size());
-    pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
-  }
-  const std::size_t xref = pdf.size();
-  pdf += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t off : offsets) {
-    char line[24];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    pdf += line;
-  }
-  return pdf + "trailer\n<< /Size " + std::to_string(bodies.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  return rastelle::testing::MiniPDF(bodies, "", "1.4");
 }
 
 // The record's Type 3 side as the interpreter sees it.
