@@ -200,30 +200,36 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
   else if (filter) filters.push_back(filter);
   if (auto* a = PDFAs<TPDFArray>(parms)) parmList = a->ItemList();
   else if (parms) parmList.push_back(parms);
-  // Raw samples: no general filter needs to produce much more than the image holds, as the
-  // filters after it shrink their input by at most about half each (whitespace in hex or
-  // ASCII85 data aside); so a small run-length or LZW stream cannot expand towards the
-  // stream limit for a tiny image.
+  // No general filter needs to produce much more than the next stage can use: the filters
+  // after it shrink their input by at most about half each (whitespace in hex or ASCII85
+  // data aside), and coded image data (JPEG, JPEG 2000, fax, JBIG2) is rarely larger than
+  // its samples. So a small run-length or LZW stream cannot expand towards the stream limit
+  // for a small image.
   std::vector<TFilterKind> kinds;
   for (TPDFObject* f : filters) {
     auto* name = PDFResolveAs<TPDFName>(f);
     kinds.push_back(name ? FilterKindFromName(name->Value()) : fkUnknown);
   }
   const int comps = FMaskType == mtStencil ? 1 : FColorSpace.Components;
-  const std::uint64_t need = KnownSampleDepth(FBitsPerComponent)
-                                 ? RawRowBytes(FBitsPerComponent, comps, FWidth) * std::uint64_t(FHeight)
-                                 : limits::kMaxDecodedStreamBytes;
+  const std::uint64_t rawNeed = KnownSampleDepth(FBitsPerComponent)
+                                    ? RawRowBytes(FBitsPerComponent, comps, FWidth) * std::uint64_t(FHeight)
+                                    : limits::kMaxDecodedStreamBytes;
+  // Eight bytes a pixel covers four 16-bit components; the floor keeps a dictionary that
+  // understates a JPEG's size readable.
+  const std::uint64_t pixels = std::uint64_t(std::max(FWidth, 0)) * std::uint64_t(std::max(FHeight, 0));
+  const std::uint64_t codedNeed = std::clamp<std::uint64_t>(pixels, 2 << 20, limits::kMaxDecodedStreamBytes) * 8;
   auto outputLimit = [&](std::size_t Index) {
-    std::uint64_t limit = need;
+    std::uint64_t limit = rawNeed;
     int doublings = 0;  // real chains are short; a long one gains no more room
     for (std::size_t j = Index + 1; j < kinds.size(); ++j) {
-      // Coded image data may be larger than its samples.
-      if (IsImageFilter(kinds[j])) return limits::kMaxDecodedStreamBytes;
-      if (kinds[j] == fkCrypt || kinds[j] == fkUnknown || doublings == 4) continue;
-      limit *= 2;
-      ++doublings;
+      if (IsImageFilter(kinds[j])) {
+        limit = codedNeed;
+        break;
+      }
+      if (kinds[j] != fkCrypt && kinds[j] != fkUnknown && doublings < 4) ++doublings;
     }
-    return static_cast<std::size_t>(std::min<std::uint64_t>(limit + 65536, limits::kMaxDecodedStreamBytes));
+    limit = (limit << doublings) + 65536;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(limit, limits::kMaxDecodedStreamBytes));
   };
   for (std::size_t i = 0; i < filters.size(); ++i) {
     if (!PDFResolveAs<TPDFName>(filters[i])) continue;

@@ -203,6 +203,18 @@ TEST(ImageDecoder, JPEGDecodeArrayRules) {
   EXPECT_THROW(Load("<< /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>", "\xFF\xD8garbage"), EPDFError);
 }
 
+TEST(ImageDecoder, FiltersBeforeAJPEGPassItWhole) {
+  // The output of a general filter is bounded by what the image can use; a dictionary that
+  // understates the JPEG's size must still leave the coded data intact.
+  const std::string jpeg = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-cmyk-adobe.jpg").value_or("");
+  std::string hex;
+  for (unsigned char c : jpeg) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  const auto direct = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode >>", jpeg);
+  const auto wrapped = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter [/AHx /DCTDecode] >>", hex + ">");
+  ASSERT_TRUE(wrapped->Decoder.FValidImage);
+  EXPECT_EQ(wrapped->Decoder.FPicture.BGR, direct->Decoder.FPicture.BGR);
+}
+
 TEST(ImageDecoder, JPXCMYKAndAlpha) {
   const std::string four = ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/../codecs/fixtures/jpx/four.j2k").value_or("");
   const auto cmyk = Load("<< /Width 64 /Height 64 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /JPXDecode >>", four);
