@@ -290,8 +290,19 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
   const std::size_t samples = static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(comps);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes) + 2, 0);
   std::vector<std::uint8_t> raw(samples), bytes(samples);
+  const std::size_t bgrRow = static_cast<std::size_t>(FWidth) * 3;
+  int emptyRow = -1;  // the first row past the data; every later one is the same
   for (int y = 0; y < FHeight; ++y) {
     const std::uint64_t start = std::uint64_t(y) * rowBytes;
+    if (start >= Data.size() && emptyRow >= 0) {
+      // A short stream may declare millions of rows: copy, do not convert, the rest.
+      std::copy_n(FPicture.BGR.data() + emptyRow * bgrRow, bgrRow, FPicture.BGR.data() + y * bgrRow);
+      if (keyed)
+        std::copy_n(FPicture.Alpha.data() + emptyRow * std::size_t(FWidth), FWidth,
+                    FPicture.Alpha.data() + y * std::size_t(FWidth));
+      continue;
+    }
+    if (start >= Data.size()) emptyRow = y;
     std::fill(row.begin(), row.end(), 0);  // data short of the last rows: zeros
     if (start < Data.size())
       std::copy_n(Data.data() + start, std::min<std::uint64_t>(rowBytes, Data.size() - start), row.begin());
