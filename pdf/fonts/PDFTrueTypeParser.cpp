@@ -504,10 +504,13 @@ int TPDFTrueTypeParser::HasPostName(std::string_view CharName) const {
   const std::vector<std::string_view>& N = FpostTable.GlyphNames;
   if (FPostIndex.empty() && !N.empty()) {
     FPostIndex.reserve(N.size());
-    for (std::size_t I = 0; I < N.size(); ++I) FPostIndex.insert_or_assign(N[I], static_cast<int>(I));
+    for (std::size_t I = 0; I < N.size(); ++I) FPostIndex.emplace_back(N[I], static_cast<int>(I));
+    std::sort(FPostIndex.begin(), FPostIndex.end());
   }
-  const auto It = FPostIndex.find(CharName);
-  return It == FPostIndex.end() ? -1 : It->second;
+  // The last of the entries with that name holds the highest glyph.
+  const auto It = std::upper_bound(FPostIndex.begin(), FPostIndex.end(), CharName,
+                                   [](std::string_view Name, const auto& E) { return Name < E.first; });
+  return It == FPostIndex.begin() || std::prev(It)->first != CharName ? -1 : std::prev(It)->second;
 }
 
 int TPDFTrueTypeParser::GetWidth(int Index) const {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pdf/fonts/PDFGlyphKey.h"
@@ -219,7 +220,8 @@ class TPDFTrueTypeParser {
   TPDFTTcmapTable FcmapTable;
   TPDFTThheaTable FhheaTable;
   TPDFTThmtxTable FhmtxTable;
-  mutable std::unordered_map<std::string_view, int> FPostIndex;  // name -> last glyph, made on first use
+  // (name, glyph) of every post name, sorted, made on first use.
+  mutable std::vector<std::pair<std::string_view, int>> FPostIndex;
   std::string FFontName;
   bool FLoaded = false;
 };
