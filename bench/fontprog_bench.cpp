@@ -1,4 +1,5 @@
-// Font program throughput: loading, and building the outlines of every glyph of a
+// Font program throughput: loading (TrueType also with the width queries of a substituted
+// font), and building the outlines of every glyph of a
 // TrueType, a Type 1, a CFF and a CID-keyed CFF font (outline rows bypass the caches;
 // one row shows cached lookups). Usage: fontprog_bench [seconds per row]
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "pdf/fonts/PDFEncodings.h"
 #include "pdf/fonts/PDFGlyphKey.h"
 #include "pdf/fonts/PDFTrueTypeRasterizer2.h"
 #include "pdf/fonts/PDFType1Decoder.h"
@@ -56,6 +58,16 @@ int main(int argc, char** argv) {
       TPDFTrueTypeRasterizer2 R;
       R.LoadFromString(*Tt);
       return std::size_t(1);
+    });
+    // What a substituted simple font costs before its first glyph: the load and one
+    // post-name width query per code.
+    const TPDFGlyphNames WinAnsi = BuildBaseEncoding(beWinAnsi);
+    Measure("TrueType load + 256 widths by post name", "loads ", Seconds, [&] {
+      TPDFTrueTypeRasterizer2 R;
+      R.LoadFromString(*Tt);
+      int Sum = 0;
+      for (const std::string& Name : WinAnsi) Sum += R.Parser().GetWidth(R.Parser().HasPostName(Name));
+      return std::size_t(Sum > 0);
     });
     TPDFTrueTypeRasterizer2 Probe;
     Probe.LoadFromString(*Tt);

@@ -1,5 +1,8 @@
 #include "pdf/fonts/PDFFontProgramLoader.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -24,9 +27,26 @@ TSniffed Sniff(std::string_view Data) {
   return snUnknown;
 }
 
-std::unique_ptr<TPDFFontRasterizer> LoadTrueType(std::string Data, const TPDFFontProgram& P) {
+using TBytes = std::shared_ptr<const std::string>;
+
+// Installed font files, read once while any font record still draws from them: several
+// records (and render jobs) substituting the same family share one copy of the bytes.
+TBytes ReadInstalledFontFile(const std::string& FileName) {
+  static std::mutex Lock;
+  static std::map<std::string, std::weak_ptr<const std::string>, std::less<>> Files;
+  const std::lock_guard<std::mutex> Guard(Lock);
+  std::weak_ptr<const std::string>& Slot = Files[FileName];
+  if (TBytes Bytes = Slot.lock()) return Bytes;
+  auto Data = ReadWholeFile(FileName);
+  if (!Data) return nullptr;
+  TBytes Bytes = std::make_shared<const std::string>(std::move(*Data));
+  Slot = Bytes;
+  return Bytes;
+}
+
+std::unique_ptr<TPDFFontRasterizer> LoadTrueType(const TBytes& Data, const TPDFFontProgram& P) {
   auto R = std::make_unique<TPDFTrueTypeProgramRasterizer>();
-  if (!R->Load(std::move(Data), P.FaceIndex, P.Flags, P.IsZapfDingbats)) return nullptr;
+  if (!R->Load(Data, P.FaceIndex, P.Flags, P.IsZapfDingbats)) return nullptr;
   return R;
 }
 
@@ -42,7 +62,7 @@ std::unique_ptr<TPDFFontRasterizer> LoadCFF(std::string_view Data) {
   return R;
 }
 
-std::unique_ptr<TPDFFontRasterizer> LoadOpenType(std::string_view Data, const TPDFFontProgram& P) {
+std::unique_ptr<TPDFFontRasterizer> LoadOpenType(const TBytes& Data, const TPDFFontProgram& P) {
   auto R = std::make_unique<TPDFType1ProgramRasterizer>();
   if (!R->LoadOpenType(Data, P.FaceIndex, P.Flags)) return nullptr;
   return R;
@@ -73,20 +93,25 @@ std::unique_ptr<TPDFFontRasterizer> LoadCJK(const TPDFFontProgram& P) {
 std::unique_ptr<TPDFFontRasterizer> LoadFontProgram(const TPDFFontProgram& Program) {
   if (Program.Kind == fpNone) return nullptr;
   if (Program.Kind == fpSystemCJK) return LoadCJK(Program);
-  std::string FileData;
-  if (Program.Data.empty() && !Program.FileName.empty()) FileData = ReadWholeFile(Program.FileName).value_or("");
-  const std::string& Data = Program.Data.empty() ? FileData : Program.Data;
+  TBytes Bytes;
+  std::string_view Data = Program.Data;
+  if (Data.empty() && !Program.FileName.empty() && (Bytes = ReadInstalledFontFile(Program.FileName))) Data = *Bytes;
   if (Data.empty()) return nullptr;
+  // The sfnt readers keep the bytes; embedded data is copied for them only.
+  auto Shared = [&] {
+    if (!Bytes) Bytes = std::make_shared<const std::string>(Data);
+    return Bytes;
+  };
   switch (Sniff(Data)) {
-    case snOpenTypeCFF: return LoadOpenType(Data, Program);
+    case snOpenTypeCFF: return LoadOpenType(Shared(), Program);
     case snType1: return LoadType1(Data, Program);
     case snSfnt: {
       // A "CFF " table wins over the sfnt's own outlines, as an OpenType font intends.
       if (Program.Kind == fpOpenType || Program.Kind == fpCFF) {
-        if (auto R = LoadOpenType(Data, Program)) return R;
+        if (auto R = LoadOpenType(Shared(), Program)) return R;
       }
-      auto R = LoadTrueType(Data, Program);
-      if (R && R->HasCFFTable()) return LoadOpenType(Data, Program);
+      auto R = LoadTrueType(Shared(), Program);
+      if (R && R->HasCFFTable()) return LoadOpenType(Shared(), Program);
       return R;
     }
     case snUnknown: break;
@@ -95,7 +120,7 @@ std::unique_ptr<TPDFFontRasterizer> LoadFontProgram(const TPDFFontProgram& Progr
     case fpType1: return LoadType1(Data, Program);
     case fpCFF:
     case fpOpenType: return LoadCFF(Data);
-    case fpTrueType: return LoadTrueType(Data, Program);
+    case fpTrueType: return LoadTrueType(Shared(), Program);
     default: return nullptr;
   }
 }

@@ -67,11 +67,12 @@ const TPDFGlyphNameMap& TextGlyphNameMap() {
 
 // --- TrueType ------------------------------------------------------------------------
 
-bool TPDFTrueTypeProgramRasterizer::Load(std::string Data, int FaceIndex, std::uint32_t Flags, bool IsZapfDingbats) {
+bool TPDFTrueTypeProgramRasterizer::Load(std::shared_ptr<const std::string> Data, int FaceIndex, std::uint32_t Flags,
+                                         bool IsZapfDingbats) {
   FFont.SetGlyphNameMap(&TextGlyphNameMap());
   FFont.SetFlags(Flags);
   FFont.SetZapfDingbats(IsZapfDingbats);
-  return FFont.LoadFromString(std::move(Data), FaceIndex) && (FFont.HasGlyphs() || FFont.HasCFFTable());
+  return FFont.LoadFromShared(std::move(Data), FaceIndex) && (FFont.HasGlyphs() || FFont.HasCFFTable());
 }
 
 std::optional<double> TPDFTrueTypeProgramRasterizer::GlyphWidth(std::string_view Name) const {
@@ -99,11 +100,11 @@ bool TPDFType1ProgramRasterizer::LoadCFF(std::string_view Data) {
   return FDecoder.LoadCFFFromStream(Data) && FDecoder.HasGlyphs();
 }
 
-bool TPDFType1ProgramRasterizer::LoadOpenType(std::string_view Data, int FaceIndex, std::uint32_t Flags) {
-  if (!FDecoder.LoadOpenTypeFromStream(Data, FaceIndex) || !FDecoder.HasGlyphs()) return false;
+bool TPDFType1ProgramRasterizer::LoadOpenType(std::shared_ptr<const std::string> Data, int FaceIndex, std::uint32_t Flags) {
+  if (!Data || !FDecoder.LoadOpenTypeFromStream(*Data, FaceIndex) || !FDecoder.HasGlyphs()) return false;
   FSymbolic = (Flags & 4) != 0;
   auto Sfnt = std::make_unique<TPDFTrueTypeParser>();
-  if (Sfnt->LoadFromString(std::string(Data), FaceIndex)) FSfnt = std::move(Sfnt);
+  if (Sfnt->LoadFromShared(std::move(Data), FaceIndex)) FSfnt = std::move(Sfnt);
   return true;
 }
 

@@ -23,7 +23,7 @@ const TPDFGlyphNameMap& TextGlyphNameMap();
 class TPDFTrueTypeProgramRasterizer : public TPDFFontRasterizer {
  public:
   // False when Data is no TrueType program (or a face without glyphs).
-  bool Load(std::string Data, int FaceIndex, std::uint32_t Flags, bool IsZapfDingbats);
+  bool Load(std::shared_ptr<const std::string> Data, int FaceIndex, std::uint32_t Flags, bool IsZapfDingbats);
 
   bool Symbolic() const override { return FFont.Symbolic(); }
   bool HasCFFTable() const override { return FFont.HasCFFTable(); }
@@ -44,7 +44,7 @@ class TPDFType1ProgramRasterizer : public TPDFFontRasterizer {
  public:
   bool LoadType1(std::string_view Data, std::int64_t Length1, std::int64_t Length2, std::int64_t Length3);
   bool LoadCFF(std::string_view Data);
-  bool LoadOpenType(std::string_view Data, int FaceIndex, std::uint32_t Flags);
+  bool LoadOpenType(std::shared_ptr<const std::string> Data, int FaceIndex, std::uint32_t Flags);
 
   double FontMatrixScaling() const override { return FDecoder.FontMatrixScaling(); }
   std::optional<std::array<std::string, 256>> BuiltInEncoding() const override;

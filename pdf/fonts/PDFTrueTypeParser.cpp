@@ -60,13 +60,18 @@ bool TPDFTrueTypeParser::LoadTablesFromStream(std::string_view Data) {
 }
 
 bool TPDFTrueTypeParser::LoadFromString(std::string Data, int FaceIndex) {
+  return LoadFromShared(std::make_shared<const std::string>(std::move(Data)), FaceIndex);
+}
+
+bool TPDFTrueTypeParser::LoadFromShared(std::shared_ptr<const std::string> Data, int FaceIndex) {
   const std::uint32_t Offset = TableOffset;
   const bool Only = OnlyTables;
   *this = TPDFTrueTypeParser();
   TableOffset = Offset;
   OnlyTables = Only;
-  FStream = std::move(Data);
-  if (FStream.empty()) return false;
+  if (!Data || Data->empty()) return false;
+  FBytes = std::move(Data);
+  FStream = *FBytes;
   std::size_t Start = 0;
   TPDFFontReader R(FStream);
   if (R.U32() == Tag("ttcf")) {
@@ -114,7 +119,7 @@ const TPDFTTTableDirEntry* TPDFTrueTypeParser::FindTable(std::string_view TagNam
 std::string_view TPDFTrueTypeParser::TableData(std::string_view TagName) const {
   const TPDFTTTableDirEntry* E = FindTable(TagName);
   if (!E || E->offset >= FStream.size()) return {};
-  return std::string_view(FStream).substr(E->offset, E->length);
+  return FStream.substr(E->offset, E->length);
 }
 
 void TPDFTrueTypeParser::ReadHead() {
@@ -172,21 +177,42 @@ void TPDFTrueTypeParser::ReadLoca() {
   }
 }
 
+// Walks the glyph headers only: each glyph's share of the element budget is what it would
+// have had if every glyph were decoded in index order.
 void TPDFTrueTypeParser::ReadGlyf() {
+  static_assert(limits::kMaxTrueTypeGlyphElements <= UINT32_MAX);
   std::string_view T = TableData("glyf");
   if (T.empty() || FGlyphOffsets.empty()) return;
-  FGlyphData.resize(FNumGlyphs);
+  FGlyfOffset = static_cast<std::size_t>(T.data() - FStream.data());
+  FGlyfSize = T.size();
+  FGlyphBudget.resize(FNumGlyphs);
   std::size_t Budget = limits::kMaxTrueTypeGlyphElements;
   for (std::size_t I = 0; I < FNumGlyphs; ++I) {
+    FGlyphBudget[I] = static_cast<std::uint32_t>(Budget);
     std::uint32_t Start = FGlyphOffsets[I], End = FGlyphOffsets[I + 1];
     if (End <= Start || Start >= T.size()) continue;
-    if (!ReadGlyph(T.substr(Start, End - Start), FGlyphData[I], Budget)) FGlyphData[I] = {};
+    ReadGlyph(T.substr(Start, End - Start), nullptr, Budget);
   }
 }
 
+// The record of a glyph in range, decoded with the budget the load-time walk left it.
+const TPDFTTglyfTable& TPDFTrueTypeParser::Glyph(std::size_t Index) const {
+  auto [It, Added] = FGlyphData.try_emplace(Index);
+  if (!Added) return It->second;
+  const std::string_view T = FStream.substr(FGlyfOffset, FGlyfSize);
+  const std::uint32_t Start = FGlyphOffsets[Index], End = FGlyphOffsets[Index + 1];
+  if (End <= Start || Start >= T.size()) return It->second;
+  std::size_t Budget = FGlyphBudget[Index];
+  if (!ReadGlyph(T.substr(Start, End - Start), &It->second, Budget)) It->second = {};
+  return It->second;
+}
+
 // Budget counts the points, contours and components still allowed for the whole font.
-bool TPDFTrueTypeParser::ReadGlyph(std::string_view Data, TPDFTTglyfTable& G, std::size_t& Budget) {
+// Without Into only the budget is taken: the walk stops once the glyph's share is known.
+bool TPDFTrueTypeParser::ReadGlyph(std::string_view Data, TPDFTTglyfTable* Into, std::size_t& Budget) {
   TPDFFontReader R(Data);
+  TPDFTTglyfTable Scratch;
+  TPDFTTglyfTable& G = Into ? *Into : Scratch;
   const std::int16_t Contours = R.S16();
   G.xMin = R.S16();
   G.yMin = R.S16();
@@ -224,23 +250,25 @@ bool TPDFTrueTypeParser::ReadGlyph(std::string_view Data, TPDFTTglyfTable& G, st
       }
       if (R.Truncated() || Budget == 0) break;
       --Budget;
-      G.Composites.push_back(C);
+      if (Into) G.Composites.push_back(C);
     } while (Flags & ttMORE_COMPONENTS);
     return true;
   }
   if (static_cast<std::size_t>(Contours) > Budget) return false;
   Budget -= static_cast<std::size_t>(Contours);
   G.numberOfContours = Contours;
-  G.endPtsOfContours.resize(static_cast<std::size_t>(Contours));
+  if (Into) G.endPtsOfContours.resize(static_cast<std::size_t>(Contours));
   std::size_t NumPoints = 0;
-  for (std::uint16_t& E : G.endPtsOfContours) {
-    E = R.U16();
+  for (std::size_t I = 0; I < static_cast<std::size_t>(Contours); ++I) {
+    const std::uint16_t E = R.U16();
+    if (Into) G.endPtsOfContours[I] = E;
     NumPoints = std::max<std::size_t>(NumPoints, std::size_t(E) + 1);
   }
   if (Contours == 0) NumPoints = 0;
   R.Skip(R.U16());  // instructions are not used
   if (R.Truncated() || NumPoints > Budget) return false;
   Budget -= NumPoints;
+  if (!Into) return true;
   G.Flags.resize(NumPoints);
   for (std::size_t I = 0; I < NumPoints;) {
     std::uint8_t F = R.U8();
@@ -284,12 +312,14 @@ void TPDFTrueTypeParser::ReadPost() {
   } else if (Version == 0x00020000) {
     std::uint16_t N = R.U16();
     std::vector<std::uint16_t> Index;
+    Index.reserve(std::min<std::size_t>(N, R.Remaining() / 2));
     for (std::uint16_t I = 0; I < N && R.Remaining() >= 2; ++I) Index.push_back(R.U16());
     std::vector<std::string_view> Extra;
     while (R.Remaining() > 0) {
       std::uint8_t Len = R.U8();
       Extra.push_back(R.Bytes(Len));
     }
+    P.GlyphNames.reserve(Index.size());
     for (std::uint16_t Ix : Index) {
       if (Ix < kMacGlyphNameCount) P.GlyphNames.emplace_back(MacGlyphName(Ix));
       else if (std::size_t(Ix - kMacGlyphNameCount) < Extra.size()) P.GlyphNames.emplace_back(Extra[Ix - kMacGlyphNameCount]);
@@ -429,12 +459,12 @@ void TPDFTrueTypeParser::ReadNameTable() {
 // --- queries ---------------------------------------------------------------------
 
 int TPDFTrueTypeParser::GlyphCount() const {
-  return FGlyphData.empty() ? FNumGlyphs : static_cast<int>(FGlyphData.size());
+  return FGlyphBudget.empty() ? FNumGlyphs : static_cast<int>(FGlyphBudget.size());
 }
 
 TPDFTTglyfTable TPDFTrueTypeParser::GetGlyphData(int Index) const {
-  if (Index < 0 || static_cast<std::size_t>(Index) >= FGlyphData.size()) return {};
-  return FGlyphData[static_cast<std::size_t>(Index)];
+  if (Index < 0 || static_cast<std::size_t>(Index) >= FGlyphBudget.size()) return {};
+  return Glyph(static_cast<std::size_t>(Index));
 }
 
 int TPDFTrueTypeParser::Findcmap(std::uint16_t PlatformID, std::uint16_t EncodingID) const {
@@ -469,11 +499,18 @@ int TPDFTrueTypeParser::FindByLowByte(int Record, std::uint32_t Code) const {
   return -1;
 }
 
+// Width queries ask this for every code of a font, so the names are indexed once.
 int TPDFTrueTypeParser::HasPostName(std::string_view CharName) const {
-  const std::vector<std::string>& N = FpostTable.GlyphNames;
-  for (std::size_t I = N.size(); I-- > 0;)
-    if (N[I] == CharName) return static_cast<int>(I);
-  return -1;
+  const std::vector<std::string_view>& N = FpostTable.GlyphNames;
+  if (FPostIndex.empty() && !N.empty()) {
+    FPostIndex.reserve(N.size());
+    for (std::size_t I = 0; I < N.size(); ++I) FPostIndex.emplace_back(N[I], static_cast<int>(I));
+    std::sort(FPostIndex.begin(), FPostIndex.end());
+  }
+  // The last of the entries with that name holds the highest glyph.
+  const auto It = std::upper_bound(FPostIndex.begin(), FPostIndex.end(), CharName,
+                                   [](std::string_view Name, const auto& E) { return Name < E.first; });
+  return It == FPostIndex.begin() || std::prev(It)->first != CharName ? -1 : std::prev(It)->second;
 }
 
 int TPDFTrueTypeParser::GetWidth(int Index) const {
@@ -532,7 +569,7 @@ int TPDFTrueTypeParser::FindGlyph(std::string_view Key, bool Symbolic, const TPD
 
 bool TPDFTrueTypeParser::BuildGlyphOutline(int Index, TPDFGlyphOutline& Out) const {
   Out = {};
-  if (Index < 0 || static_cast<std::size_t>(Index) >= FGlyphData.size()) return false;
+  if (Index < 0 || static_cast<std::size_t>(Index) >= FGlyphBudget.size()) return false;
   const double S = 1000.0 / FheadTable.unitsPerEm;
   TMatrix M;
   M.a = M.d = S;
@@ -545,10 +582,11 @@ bool TPDFTrueTypeParser::BuildGlyphOutline(int Index, TPDFGlyphOutline& Out) con
 
 void TPDFTrueTypeParser::DrawGlyph(int Index, const TMatrix& M, int Depth, std::vector<int>& Chain, int& Budget,
                                    TPDFGlyphOutline& Out) const {
-  if (Index < 0 || static_cast<std::size_t>(Index) >= FGlyphData.size()) return;
+  if (Index < 0 || static_cast<std::size_t>(Index) >= FGlyphBudget.size()) return;
   // A glyph already on the chain would draw itself forever.
   if (Depth > limits::kMaxCompositeDepth || std::find(Chain.begin(), Chain.end(), Index) != Chain.end()) return;
-  const TPDFTTglyfTable& G = FGlyphData[static_cast<std::size_t>(Index)];
+  // Decoding more glyphs keeps this reference valid: the cache's nodes never move.
+  const TPDFTTglyfTable& G = Glyph(static_cast<std::size_t>(Index));
   if (G.Composites.empty()) {
     DrawSimple(G, M, Out);
     return;

@@ -1,12 +1,19 @@
 #pragma once
 // TrueType (sfnt) font program reader: table directory, head, maxp, loca/glyf, post,
-// cmap, hhea, hmtx, name and the faces of a TrueType collection. All glyph records are
-// parsed at load, so glyph lookup and outline building never touch the bytes again.
+// cmap, hhea, hmtx, name and the faces of a TrueType collection. The tables that glyph
+// lookup and metrics need are parsed at load; a glyph's glyf record is decoded the first
+// time it is asked for and kept. Loading still walks every glyph header once to share out
+// the font's element budget by glyph order, so which glyphs a damaged font keeps never
+// depends on the order they are asked for. The const queries fill that glyph cache: a
+// parser is used by one thread at a time.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pdf/fonts/PDFGlyphKey.h"
@@ -84,7 +91,9 @@ struct TPDFTTpostTable {
   std::int16_t underlinePosition = 0;
   std::int16_t underlineThickness = 0;
   std::uint32_t isFixedPitch = 0;
-  std::vector<std::string> GlyphNames;  // one per glyph, empty without names
+  // One per glyph, empty without names; they view the parser's font bytes (or the
+  // standard Macintosh names) and live as long as the parser.
+  std::vector<std::string_view> GlyphNames;
 };
 
 struct TPDFTTEncodingRecord {
@@ -121,6 +130,8 @@ class TPDFTrueTypeParser {
   // Loads a font program (an sfnt, or one face of a "ttcf" collection). False when the
   // data is not a TrueType/OpenType program; tables that are cut short load partly.
   bool LoadFromString(std::string Data, int FaceIndex = 0);
+  // The same over bytes that other readers share (an installed font file read once).
+  bool LoadFromShared(std::shared_ptr<const std::string> Data, int FaceIndex = 0);
   bool LoadFromStream(std::string_view Data, int FaceIndex = 0) { return LoadFromString(std::string(Data), FaceIndex); }
   // Reads only the offset table and the table directory.
   bool LoadTablesFromStream(std::string_view Data);
@@ -176,7 +187,8 @@ class TPDFTrueTypeParser {
   void ReadMaxp();
   void ReadLoca();
   void ReadGlyf();
-  bool ReadGlyph(std::string_view Data, TPDFTTglyfTable& G, std::size_t& PointBudget);
+  static bool ReadGlyph(std::string_view Data, TPDFTTglyfTable* Into, std::size_t& Budget);
+  const TPDFTTglyfTable& Glyph(std::size_t Index) const;
   void ReadPost();
   void ReadCmap();
   void ReadSubtable(TPDFTTEncodingRecord& R, std::string_view Table, std::size_t& PairBudget);
@@ -191,18 +203,25 @@ class TPDFTrueTypeParser {
   void DrawGlyph(int Index, const TMatrix& M, int Depth, std::vector<int>& Chain, int& Budget,
                  TPDFGlyphOutline& Out) const;
 
-  std::string FStream;
+  std::shared_ptr<const std::string> FBytes;  // kept: glyphs are decoded from them on demand
+  std::string_view FStream;                     // all of FBytes
   TPDFTTOffsetTable FOffsetTable;
   std::vector<TPDFTTTableDirEntry> FTableDirectory;
   std::uint16_t FNumGlyphs = 0;
   double FMaxpVersion = 0;
   TPDFTTheadTable FheadTable;
   std::vector<std::uint32_t> FGlyphOffsets;
-  std::vector<TPDFTTglyfTable> FGlyphData;
+  std::size_t FGlyfOffset = 0;  // the glyf table's bytes in FStream
+  std::size_t FGlyfSize = 0;
+  // Per glyph, the element budget left before it; empty without glyf and loca.
+  std::vector<std::uint32_t> FGlyphBudget;
+  mutable std::unordered_map<std::size_t, TPDFTTglyfTable> FGlyphData;  // decoded on first use
   TPDFTTpostTable FpostTable;
   TPDFTTcmapTable FcmapTable;
   TPDFTThheaTable FhheaTable;
   TPDFTThmtxTable FhmtxTable;
+  // (name, glyph) of every post name, sorted, made on first use.
+  mutable std::vector<std::pair<std::string_view, int>> FPostIndex;
   std::string FFontName;
   bool FLoaded = false;
 };

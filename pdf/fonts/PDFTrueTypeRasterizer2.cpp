@@ -3,8 +3,12 @@
 namespace rastelle {
 
 bool TPDFTrueTypeRasterizer2::LoadFromString(std::string Data, int FaceIndex) {
+  return LoadFromShared(std::make_shared<const std::string>(std::move(Data)), FaceIndex);
+}
+
+bool TPDFTrueTypeRasterizer2::LoadFromShared(std::shared_ptr<const std::string> Data, int FaceIndex) {
   FCharShapes.clear();
-  const bool Ok = FParser.LoadFromString(std::move(Data), FaceIndex);
+  const bool Ok = FParser.LoadFromShared(std::move(Data), FaceIndex);
   FHasCFFTable = Ok && FParser.GetCFFDataPosition() != 0;
   return Ok;
 }

@@ -2,6 +2,7 @@
 // Glyph outlines of a TrueType program by glyph key, built once per key and kept for the
 // life of the font record. Drawing them onto a canvas is the render layer's part.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,6 +17,7 @@ class TPDFTrueTypeRasterizer2 {
  public:
   // Loads a program; false when it is not TrueType. FaceIndex selects a collection face.
   bool LoadFromString(std::string Data, int FaceIndex = 0);
+  bool LoadFromShared(std::shared_ptr<const std::string> Data, int FaceIndex = 0);
   // The font descriptor's Flags; bit 3 (value 4) marks a symbolic font.
   void SetFlags(std::uint32_t Flags) { FSymbolic = (Flags & 4) != 0; }
   void SetGlyphNameMap(const TPDFGlyphNameMap* Names) { FNames = Names ? Names : &DefaultGlyphNameMap(); }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "font_test_util.h"
 #include "pdf/fonts/PDFTrueTypeParser.h"
 #include "pdf/fonts/PDFTrueTypeRasterizer2.h"
@@ -242,6 +246,130 @@ TEST(TrueTypeRasterizer, CachesOutlinesPerKeyAndEmptyOnesToo) {
   EXPECT_DOUBLE_EQ(B.XMax, 2 * 34 + 10);  // glyph 34 is 78 units wide
   EXPECT_TRUE(R.GetGlyphOutline("missing").Empty());
   EXPECT_EQ(R.CachedShapeCount(), 2u);
+}
+
+// --- fonts built in place: head, maxp, loca (long offsets), glyf and an optional post.
+
+std::string Be16(int V) { return {static_cast<char>((V >> 8) & 0xFF), static_cast<char>(V & 0xFF)}; }
+std::string Be32(std::uint32_t V) { return Be16(static_cast<int>(V >> 16)) + Be16(static_cast<int>(V & 0xFFFF)); }
+
+std::string BuildFont(const std::vector<std::string>& Glyphs, const std::string& Post = {}) {
+  std::string Glyf, Loca;
+  for (const std::string& G : Glyphs) {
+    Loca += Be32(static_cast<std::uint32_t>(Glyf.size()));
+    Glyf += G;
+  }
+  Loca += Be32(static_cast<std::uint32_t>(Glyf.size()));
+  const std::string Head = Be32(0x00010000) + Be32(0x00010000) + Be32(0) + Be32(0x5F0F3CF5) + Be16(0) +
+                           Be16(1000) + std::string(16, '\0') + std::string(8, '\0') + Be16(0) + Be16(8) + Be16(2) +
+                           Be16(1) + Be16(0);
+  const std::string Maxp = Be32(0x00005000) + Be16(static_cast<int>(Glyphs.size()));
+  std::vector<std::pair<std::string, std::string>> Tables = {{"glyf", Glyf}, {"head", Head}, {"loca", Loca}, {"maxp", Maxp}};
+  if (!Post.empty()) Tables.emplace_back("post", Post);
+  std::string Dir = Be32(0x00010000) + Be16(static_cast<int>(Tables.size())) + Be16(0) + Be16(0) + Be16(0), Body;
+  const std::size_t BodyStart = 12 + 16 * Tables.size();
+  for (const auto& [Tag, Data] : Tables) {
+    Dir += Tag + Be32(0) + Be32(static_cast<std::uint32_t>(BodyStart + Body.size())) + Be32(static_cast<std::uint32_t>(Data.size()));
+    Body += Data + std::string(-Data.size() % 4, '\0');
+  }
+  return Dir + Body;
+}
+
+// A square of Size units from the origin: one contour of four on-curve points.
+std::string Square(int Size) {
+  return Be16(1) + Be16(0) + Be16(0) + Be16(Size) + Be16(Size) + Be16(3) + Be16(0) + std::string(4, '\x01') +
+         Be16(0) + Be16(Size) + Be16(0) + Be16(-Size) + Be16(0) + Be16(0) + Be16(Size) + Be16(0);
+}
+
+struct TComponent {
+  int Glyph, Dx, Dy;
+};
+
+std::string Composite(const std::vector<TComponent>& Parts) {
+  std::string G = Be16(-1) + std::string(8, '\0');
+  for (std::size_t I = 0; I < Parts.size(); ++I) {
+    const int Flags = ttARG_1_AND_2_ARE_WORDS | ttARGS_ARE_XY_VALUES | (I + 1 < Parts.size() ? int{ttMORE_COMPONENTS} : 0);
+    G += Be16(Flags) + Be16(Parts[I].Glyph) + Be16(Parts[I].Dx) + Be16(Parts[I].Dy);
+  }
+  return G;
+}
+
+// One contour of 65536 points at the origin, written with repeated "same" flags.
+std::string HugeGlyph() {
+  std::string G = Be16(1) + std::string(8, '\0') + Be16(65535) + Be16(0);
+  for (int I = 0; I < 256; ++I) G += "\x39\xff";
+  return G;
+}
+
+TEST(TrueTypeParser, GlyphsDecodedOnDemandKeepTheirOutlines) {
+  TPDFTrueTypeParser P;
+  ASSERT_TRUE(P.LoadFromString(BuildFont({"", Square(200), Composite({{1, 0, 0}, {1, 300, 0}})})));
+  TPDFGlyphOutline First, Composed, Again;
+  ASSERT_TRUE(P.BuildGlyphOutline(2, Composed));  // decodes glyph 1 as a component
+  ASSERT_TRUE(P.BuildGlyphOutline(1, First));
+  ASSERT_TRUE(P.BuildGlyphOutline(1, Again));
+  EXPECT_EQ(OpLetters(First), "M L L L Z");
+  EXPECT_EQ(OpLetters(Again), OpLetters(First));
+  TPDFOutlineBounds A, B;
+  ASSERT_TRUE(First.Bounds(A) && Again.Bounds(B));
+  EXPECT_DOUBLE_EQ(A.XMax, 200);
+  EXPECT_DOUBLE_EQ(B.XMax, A.XMax);
+  EXPECT_EQ(OpLetters(Composed), "M L L L Z M L L L Z");
+  EXPECT_EQ(P.GetGlyphData(1).Points.size(), 4u);
+  EXPECT_EQ(P.GetGlyphData(2).Composites.size(), 2u);
+}
+
+// A glyph whose coordinates are cut off loads as nothing; the font, the glyphs around it
+// and the composites that use it still draw the rest.
+TEST(TrueTypeParser, DamagedGlyphDrawsNothingAndSparesTheOthers) {
+  const std::string Damaged = Square(200).substr(0, Square(200).size() - 8);
+  TPDFTrueTypeParser P;
+  ASSERT_TRUE(P.LoadFromString(BuildFont({"", Square(200), Damaged, Composite({{2, 0, 0}, {1, 500, 0}, {99, 0, 0}}), Square(100)})));
+  EXPECT_EQ(P.GlyphCount(), 5);
+  struct TCase {
+    int Glyph;
+    const char* Ops;
+    double XMin, XMax;
+  };
+  const TCase Cases[] = {{2, "", 0, 0}, {3, "M L L L Z", 500, 700}, {4, "M L L L Z", 0, 100}, {1, "M L L L Z", 0, 200}};
+  for (const TCase& C : Cases) {
+    TPDFGlyphOutline O;
+    EXPECT_TRUE(P.BuildGlyphOutline(C.Glyph, O)) << C.Glyph;
+    EXPECT_EQ(OpLetters(O), C.Ops) << C.Glyph;
+    TPDFOutlineBounds B;
+    if (!O.Bounds(B)) continue;
+    EXPECT_DOUBLE_EQ(B.XMin, C.XMin) << C.Glyph;
+    EXPECT_DOUBLE_EQ(B.XMax, C.XMax) << C.Glyph;
+  }
+  EXPECT_TRUE(P.GetGlyphData(2).Points.empty());
+}
+
+// Glyphs share the font's element budget in glyph order, whatever order they are asked
+// for in: glyphs 1-62 claim 65537 elements each without holding the points, so the
+// second huge glyph no longer fits and the small one after it still does.
+TEST(TrueTypeParser, ElementBudgetGoesByGlyphOrderNotRequestOrder) {
+  std::vector<std::string> Glyphs = {HugeGlyph()};
+  for (int I = 1; I < 63; ++I) Glyphs.push_back(HugeGlyph().substr(0, 14));
+  Glyphs.push_back(HugeGlyph());
+  Glyphs.push_back(Square(100));
+  TPDFTrueTypeParser P;
+  ASSERT_TRUE(P.LoadFromString(BuildFont(Glyphs)));
+  EXPECT_TRUE(P.GetGlyphData(63).Points.empty());
+  EXPECT_EQ(P.GetGlyphData(64).Points.size(), 4u);
+  EXPECT_EQ(P.GetGlyphData(0).Points.size(), 65536u);
+  EXPECT_TRUE(P.GetGlyphData(1).Points.empty());
+}
+
+TEST(TrueTypeParser, RepeatedPostNamesFindTheLastGlyph) {
+  // Version 2.0: glyphs 0 and 1 take the standard name "A" (36), glyph 2 its own "x.alt".
+  const std::string Post = Be32(0x00020000) + std::string(28, '\0') + Be16(3) + Be16(36) + Be16(36) + Be16(258) + "\x05x.alt";
+  TPDFTrueTypeParser P;
+  ASSERT_TRUE(P.LoadFromString(BuildFont({"", "", ""}, Post)));
+  ASSERT_EQ(P.PostCount(), 3u);
+  EXPECT_EQ(P.HasPostName("A"), 1);
+  EXPECT_EQ(P.HasPostName("x.alt"), 2);
+  EXPECT_EQ(P.HasPostName("B"), -1);
+  EXPECT_EQ(P.FindGlyph("x.alt", false), 2);
 }
 
 TEST(TrueTypeParser, InstalledFontReadsItsTables) {
