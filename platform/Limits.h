@@ -39,6 +39,11 @@ inline constexpr std::size_t kMaxDecodedStreamBytes = std::size_t{1} << 30;
 // a huge zero-padded row.
 inline constexpr std::size_t kMaxPredictorRowBytes = std::size_t{16} << 20;
 
+// Writers chain two or three filters. Every stage may expand its input up to the stream
+// limit, so a long chain multiplies the work; the stages after this many are passed over
+// like unknown filters.
+inline constexpr std::size_t kMaxFilterChain = 8;
+
 
 // --- security handler --------------------------------------------------------------
 

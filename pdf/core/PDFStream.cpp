@@ -8,6 +8,7 @@
 #include "pdf/core/PDFStructure.h"
 #include "pdf/core/PDFTextString.h"
 #include "pdf/core/StreamFilters.h"
+#include "platform/Limits.h"
 
 namespace rastelle {
 
@@ -61,8 +62,9 @@ std::vector<TFilterStep> FilterChain(const TPDFDictionary& D, const TPDFIndObjLo
 }
 
 std::string Decode(const TPDFStream& S, const TPDFIndObjLookup* Lookup) {
-  const std::vector<TFilterStep> Steps = FilterChain(*S.Dictionary(), Lookup);
+  std::vector<TFilterStep> Steps = FilterChain(*S.Dictionary(), Lookup);
   if (Steps.empty()) return S.Stream();
+  if (Steps.size() > limits::kMaxFilterChain) Steps.resize(limits::kMaxFilterChain);
   std::string Data = S.Stream();
   for (const TFilterStep& Step : Steps) {
     const TFilterKind Kind = StreamFilterKindFromName(Step.Name);

@@ -109,6 +109,7 @@ class TPDFFontCollection::TAnalysis {
   TPDFDictionary* Desc = nullptr;
   int BaseEncoding = beStandard;
   bool HasEncodingName = false;
+  bool HasNamedBaseEncoding = false;  // an Encoding name, or a dictionary's BaseEncoding
   TPDFArray* Differences = nullptr;
   bool DifferencesApplied = false;
   bool DifferencesSetAside = false;
@@ -243,7 +244,7 @@ void TPDFFontCollection::TAnalysis::ReadTrueType() {
       P.Kind = fpType1;
       P.Data = std::move(Data);
       Load(std::move(P));
-      ApplyBuiltInEncoding(!HasEncodingName || (R->Flags & kFlagSymbolic));
+      ApplyBuiltInEncoding(!HasNamedBaseEncoding || (R->Flags & kFlagSymbolic));
     } else if (SfntHasTable(Data, "CFF ")) {
       P.Kind = fpOpenType;
       P.Data = std::move(Data);
@@ -295,7 +296,7 @@ void TPDFFontCollection::TAnalysis::ReadType1() {
       R->Embedded = true;
       Load(std::move(P));
     }
-    ApplyBuiltInEncoding(!HasEncodingName);
+    ApplyBuiltInEncoding(!HasNamedBaseEncoding);
   }
   if (!HasProgram() && !CMapName.empty()) {
     ChooseCJKFont(false);
@@ -462,10 +463,14 @@ TPDFFontCollectionData* TPDFFontCollection::TAnalysis::Run(TPDFObject* RefOrDict
   // 4: encoding; the Differences wait until the program has had its say.
   TPDFObject* Enc = Resolve(Dict->FindValueByKeyName("Encoding"));
   if (const auto* Name = PDFAs<TPDFName>(Enc)) {
-    HasEncodingName = true;
+    HasEncodingName = HasNamedBaseEncoding = true;
     BaseEncoding = BaseEncodingFromName(Name->Value());
   } else if (auto* EncDict = PDFAs<TPDFDictionary>(Enc)) {
-    BaseEncoding = BaseEncodingFromName(NameOf(EncDict, "BaseEncoding"));
+    const std::string Base = NameOf(EncDict, "BaseEncoding");
+    BaseEncoding = BaseEncodingFromName(Base);
+    // A named base encoding overrides the program's own one just as a plain encoding name
+    // does; only a dictionary without it builds on the program's encoding.
+    HasNamedBaseEncoding = Base == "StandardEncoding" || BaseEncoding != beStandard;
     Differences = Get<TPDFArray>(EncDict, "Differences");
   }
   // 5: bounding box.

@@ -208,6 +208,7 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
   std::vector<TPDFObject*> filters, parmList;
   if (auto* a = PDFAs<TPDFArray>(filter)) filters = a->ItemList();
   else if (filter) filters.push_back(filter);
+  if (filters.size() > limits::kMaxFilterChain) filters.resize(limits::kMaxFilterChain);
   if (auto* a = PDFAs<TPDFArray>(parms)) parmList = a->ItemList();
   else if (parms) parmList.push_back(parms);
   // No general filter needs to produce much more than the next stage can use: the filters
@@ -221,13 +222,14 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
     kinds.push_back(name ? FilterKindFromName(name->Value()) : fkUnknown);
   }
   const int comps = FMaskType == mtStencil ? 1 : FColorSpace.Components;
+  // Samples of a depth the rules do not know are never read, so their filters need no room.
   const std::uint64_t rawNeed = KnownSampleDepth(FBitsPerComponent)
-                                    ? RawRowBytes(FBitsPerComponent, comps, FWidth) * std::uint64_t(FHeight)
-                                    : limits::kMaxDecodedStreamBytes;
+                                    ? RawRowBytes(FBitsPerComponent, comps, FWidth) * std::uint64_t(std::max(FHeight, 0))
+                                    : 0;
   // Eight bytes a pixel covers four 16-bit components; the floor keeps a dictionary that
   // understates a JPEG's size readable.
   const std::uint64_t pixels = std::uint64_t(std::max(FWidth, 0)) * std::uint64_t(std::max(FHeight, 0));
-  const std::uint64_t codedNeed = std::clamp<std::uint64_t>(pixels, 2 << 20, limits::kMaxDecodedStreamBytes) * 8;
+  const std::uint64_t codedNeed = std::clamp<std::uint64_t>(pixels, 512 << 10, limits::kMaxDecodedStreamBytes) * 8;
   auto outputLimit = [&](std::size_t Index) {
     std::uint64_t limit = rawNeed;
     int doublings = 0;  // real chains are short; a long one gains no more room
@@ -300,8 +302,19 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
   const std::size_t samples = static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(comps);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes) + 2, 0);
   std::vector<std::uint8_t> raw(samples), bytes(samples);
+  const std::size_t pixelRow = static_cast<std::size_t>(FWidth) * 4;
+  int emptyRow = -1;  // the first row past the data; every later one is the same
   for (int y = 0; y < FHeight; ++y) {
     const std::uint64_t start = std::uint64_t(y) * rowBytes;
+    if (start >= Data.size() && emptyRow >= 0) {
+      // A short stream may declare millions of rows: copy, do not convert, the rest.
+      std::copy_n(FPicture.Pixels.data() + emptyRow * pixelRow, pixelRow, FPicture.Pixels.data() + y * pixelRow);
+      if (keyed)
+        std::copy_n(FPicture.Alpha.data() + emptyRow * std::size_t(FWidth), FWidth,
+                    FPicture.Alpha.data() + y * std::size_t(FWidth));
+      continue;
+    }
+    if (start >= Data.size()) emptyRow = y;
     std::fill(row.begin(), row.end(), 0);  // data short of the last rows: zeros
     if (start < Data.size())
       std::copy_n(Data.data() + start, std::min<std::uint64_t>(rowBytes, Data.size() - start), row.begin());

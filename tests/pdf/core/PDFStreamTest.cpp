@@ -40,6 +40,8 @@ TEST(StreamDecode, FilterChainsByName) {
       {"<</Filter/AHx>>", "6869>", "6869>"},                             // abbreviation passed over here
       {"<</Filter[/A85/RL]>>", "!^T.?r^;8~>", "ABCDDD"},              // 02 41 42 43 FE 44 80
       {"<</Filter[/Crypt/Unknown/RunLengthDecode]>>", "\x02" "ABC\x80"s, "ABC"},
+      // Past eight stages a chain is cut: the ninth filter is passed over.
+      {"<</Filter[/Crypt/Crypt/Crypt/Crypt/Crypt/Crypt/Crypt/RL/RL]>>", "\x04" "\x02" "ABC\x80"s, "\x02" "ABC\x80"s},
       {"<</Filter 5>>", "5 stays", "5 stays"},                           // not a name: no filters
       {"<</Filter[]>>", "none", "none"},
   };

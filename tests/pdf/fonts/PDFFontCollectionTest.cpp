@@ -8,6 +8,8 @@
 
 #include "pdf/core/PDFArray.h"
 #include "pdf/core/PDFStructure.h"
+#include "font_test_util.h"
+#include "pdf/fonts/PDFFontProgramLoader.h"
 #include "tests/pdf/fonts/FontTestDoc.h"
 
 namespace rastelle {
@@ -58,6 +60,33 @@ const TNameCase kNameCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Encodings, SimpleFontNames, ::testing::ValuesIn(kNameCases),
                          [](const auto& I) { return std::string(I.param.Name); });
+
+TEST(SimpleFont, EmbeddedEncodingYieldsToANamedBase) {
+  // The fixture's own encoding puts "flexglyph" at 66; WinAnsi says "B".
+  struct TCase {
+    const char* Encoding;
+    const char* At66;
+  } const Cases[] = {
+      {"", "flexglyph"},
+      {"/Encoding << /Differences [67 /C] >>", "flexglyph"},
+      {"/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [67 /C] >>", "B"},
+      {"/Encoding << /BaseEncoding /StandardEncoding >>", "B"},
+      {"/Encoding /WinAnsiEncoding", "B"},
+  };
+  for (const TCase& C : Cases) {
+    TFontTestDoc D({std::string("<< /Type /Font /Subtype /Type1 /BaseFont /Aliases /FirstChar 65 /LastChar 67 ") +
+                                 "/Widths [500 500 500] /FontDescriptor 4 0 R " + C.Encoding + " >>",
+                             "<< /Type /FontDescriptor /FontName /Aliases /Flags 32 /FontFile 5 0 R >>",
+                             StreamBody(fonttest::Fixture("aliases.pfb"))});
+    D.Fonts.FInstallFonts = true;
+    D.Fonts.FOnLoadProgram = LoadFontProgram;
+    ASSERT_TRUE(D.Loaded);
+    const auto* R = D.Font();
+    ASSERT_NE(R, nullptr);
+    ASSERT_NE(R->Rasterizer, nullptr) << C.Encoding;
+    EXPECT_EQ(R->Encoding[66], C.At66) << C.Encoding;
+  }
+}
 
 TEST(SimpleFont, SubsetPrefixNeedsSixLettersAndPlus) {
   TFontTestDoc D({"<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial >>",

@@ -73,6 +73,22 @@ TEST(ImageDecoder, RawSampleConversion) {
   }
 }
 
+TEST(ImageDecoder, RowsPastTheDataAreZeroSamples) {
+  // Index 0 is red, and the colour key hides it: every row the data does not reach.
+  const auto l = Load("<< /Width 2 /Height 4 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 8 "
+                      "/Mask [0 0] >>", "\x01\x01\x01");
+  const TPDFImageDecoder& d = l->Decoder;
+  ASSERT_TRUE(d.FValidImage);
+  EXPECT_EQ(PixelOf(d, 0, 0), (TRGB{0, 255, 0}));
+  EXPECT_EQ(PixelOf(d, 1, 1), (TRGB{255, 0, 0}));
+  for (int y = 2; y < 4; ++y)
+    for (int x = 0; x < 2; ++x) {
+      EXPECT_EQ(PixelOf(d, x, y), (TRGB{255, 0, 0})) << x << "," << y;
+      EXPECT_EQ(d.FPicture.Alpha[static_cast<std::size_t>(y) * 2 + x], 0) << x << "," << y;
+    }
+  EXPECT_EQ(d.FPicture.Alpha[0], 255);
+}
+
 TEST(ImageDecoder, CMYKAndLabThroughTheColourManager) {
   const auto white = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8 >>", std::string(4, '\0'));
   const TRGB w = PixelOf(white->Decoder, 0);
