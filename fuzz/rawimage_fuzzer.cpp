@@ -1,5 +1,6 @@
-// Raw-sample conversion: the first six bytes choose Width, Height (small), the depth, the
-// colour space, Decode inversion and a colour key; the rest is the sample data.
+// Raw-sample conversion and drawing: the first six bytes choose Width, Height (small), the
+// depth, the colour space, Decode inversion and a colour key; the rest is the sample data.
+// A decoded image is drawn twice (the second time from its kept form) on a small canvas.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,8 @@
 #include "pdf/core/PDFStructure.h"
 #include "pdf/render/ColorManager.h"
 #include "pdf/render/PDFImageDecoder.h"
+#include "pdf/render/PDFPictra.h"
+#include "platform/Bitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   if (Size < 6 || Size > (1u << 16)) return 0;
@@ -32,5 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   static rastelle::TPDFSimpleColorManager cm;
   rastelle::TPDFImageDecoder decoder(cm);
   decoder.LoadFromPDFStream(*stream);
+  static struct TPage {
+    rastelle::TPDFBitmap Bitmap{16, 16};
+    rastelle::TPDFPictra Canvas;
+    TPage() { Canvas.UseGDIPlusModel(Bitmap, rastelle::TGDIPlusSettings{}); }
+  } page;
+  const double skew = (Data[4] >> 2) - 32;
+  for (const std::uint32_t fill : {0x0000FFu, 0xFF8000u})
+    decoder.Draw(page.Canvas, rastelle::TPDFXForm{16, 0, skew, -16, 0, 16}, fill);
   return 0;
 }

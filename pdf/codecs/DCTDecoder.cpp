@@ -1,5 +1,6 @@
 #include "pdf/codecs/DCTDecoder.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "pdf/core/PDFError.h"
+#include "platform/LargePages.h"
 #include "platform/Limits.h"
 
 namespace rastelle {
@@ -30,6 +32,15 @@ void OnOutput(j_common_ptr) {}
 
 enum TDecodeResult { drDone, drFatal, drTooLarge };
 
+J_COLOR_SPACE ColorSpaceFor(TDCTColorLayout Layout) {
+  switch (Layout) {
+    case clBGR: return JCS_EXT_BGR;
+    // The library fills the unused byte with 0xFF.
+    case clXRGB32: return std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    default: return JCS_RGB;
+  }
+}
+
 // Decodes into Out (owned by the caller, so nothing here needs unwinding).
 TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TErrorManager& Err,
                          std::span<const std::uint8_t> Data, TDCTImage& Out) {
@@ -42,7 +53,7 @@ TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TErrorManager& Err,
   switch (Info.jpeg_color_space) {
     case JCS_GRAYSCALE: Info.out_color_space = JCS_GRAYSCALE; break;
     case JCS_CMYK: case JCS_YCCK: Info.out_color_space = JCS_CMYK; break;
-    default: Info.out_color_space = Out.BGR ? JCS_EXT_BGR : JCS_RGB; break;
+    default: Info.out_color_space = ColorSpaceFor(Out.Layout); break;
   }
   Info.dct_method = JDCT_ISLOW;
   Info.do_fancy_upsampling = TRUE;
@@ -51,10 +62,11 @@ TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TErrorManager& Err,
   if (pixels == 0 || pixels > limits::kMaxImagePixels) return drTooLarge;
   Out.Width = static_cast<int>(Info.output_width);
   Out.Height = static_cast<int>(Info.output_height);
-  Out.Components = Info.output_components;
-  Out.BGR = Out.BGR && Info.out_color_space == JCS_EXT_BGR;
+  Out.Components = Info.out_color_space == ColorSpaceFor(Out.Layout) ? 3 : Info.output_components;
+  if (Out.Components != 3) Out.Layout = clRGB;
+  // output_components counts the filler byte of the 32-bit layout.
   const std::size_t rowBytes = std::size_t{Info.output_width} * static_cast<std::size_t>(Info.output_components);
-  Out.Samples.assign(rowBytes * Info.output_height, 0);
+  AssignLarge(Out.Samples, rowBytes * Info.output_height, std::uint8_t{0});
   jpeg_start_decompress(&Info);  // progressive data is buffered whole by the library
   while (Info.output_scanline < Info.output_height) {
     JSAMPROW row = Out.Samples.data() + rowBytes * Info.output_scanline;
@@ -66,9 +78,9 @@ TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TErrorManager& Err,
 
 }  // namespace
 
-TDCTImage DecodeDCT(std::span<const std::uint8_t> Data, bool BGR) {
+TDCTImage DecodeDCT(std::span<const std::uint8_t> Data, TDCTColorLayout Layout) {
   TDCTImage out;
-  out.BGR = BGR;
+  out.Layout = Layout;
   if (Data.size() >= 3 && Data[0] == '\n' && Data[1] == 0xFF && Data[2] == 0xD8) Data = Data.subspan(1);
   if (Data.empty()) return out;
   jpeg_decompress_struct info{};

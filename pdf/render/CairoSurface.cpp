@@ -1,9 +1,10 @@
 #include "pdf/render/CairoSurface.h"
 
 #include <bit>
-#include <cstring>
+#include <climits>
 
 #include "platform/Bitmap.h"
+#include "platform/LargePages.h"
 #include "platform/Limits.h"
 
 namespace rastelle {
@@ -25,10 +26,11 @@ cairo_surface_t* NewSurface(cairo_format_t Format, int W, int H) {
     cairo_surface_destroy(S);
     return nullptr;
   }
+  // Every caller writes the whole surface next.
+  AdviseLargePages(cairo_image_surface_get_data(S),
+                   static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(H));
   return S;
 }
-
-inline void Store32(std::uint8_t* P, std::uint32_t V) { std::memcpy(P, &V, 4); }
 
 // One row of xRGB words (memory order B, G, R, x on little-endian machines) to packed
 // B, G, R bytes: four pixels become three 32-bit stores.
@@ -37,9 +39,9 @@ void PackRow(const std::uint32_t* Src, std::uint8_t* Dst, int Width) {
   if constexpr (std::endian::native == std::endian::little) {
     for (; x + 4 <= Width; x += 4, Src += 4, Dst += 12) {
       const std::uint32_t P0 = Src[0], P1 = Src[1], P2 = Src[2], P3 = Src[3];
-      Store32(Dst, (P0 & 0xFFFFFFu) | (P1 << 24));
-      Store32(Dst + 4, ((P1 >> 8) & 0xFFFFu) | (P2 << 16));
-      Store32(Dst + 8, ((P2 >> 16) & 0xFFu) | (P3 << 8));
+      StorePixelWord(Dst, (P0 & 0xFFFFFFu) | (P1 << 24));
+      StorePixelWord(Dst + 4, ((P1 >> 8) & 0xFFFFu) | (P2 << 16));
+      StorePixelWord(Dst + 8, ((P2 >> 16) & 0xFFu) | (P3 << 8));
     }
   }
   for (; x < Width; ++x, ++Src, Dst += 3) {
@@ -50,15 +52,31 @@ void PackRow(const std::uint32_t* Src, std::uint8_t* Dst, int Width) {
   }
 }
 
-inline std::uint32_t Premultiply(std::uint32_t B, std::uint32_t G, std::uint32_t R, std::uint32_t A) {
-  auto M = [A](std::uint32_t C) { return (C * A + 127) / 255; };
-  return (A << 24) | (M(R) << 16) | (M(G) << 8) | M(B);
-}
-
 inline bool InKey(std::uint32_t B, std::uint32_t G, std::uint32_t R, const TPDFColorKeyRange& K) {
   auto Within = [](std::uint32_t C, std::uint32_t Lo, std::uint32_t Hi) { return C >= Lo && C <= Hi; };
   return Within(R, K.Low & 0xFF, K.High & 0xFF) && Within(G, (K.Low >> 8) & 0xFF, (K.High >> 8) & 0xFF) &&
          Within(B, (K.Low >> 16) & 0xFF, (K.High >> 16) & 0xFF);
+}
+
+// One pixel of any picture format as cairo's premultiplied word; a colour key compares
+// the stored channels.
+inline std::uint32_t PixelAsPremultiplied(const std::uint8_t* Src, TPDFImagePixelFormat Format,
+                                          const std::optional<TPDFColorKeyRange>& Key) {
+  std::uint32_t B, G, R, A = 255;
+  if (Format == ipfRGB24 || Format == ipfARGB32) {
+    const std::uint32_t W = LoadPixelWord(Src);
+    B = W & 0xFF, G = (W >> 8) & 0xFF, R = (W >> 16) & 0xFF;
+    if (Key && InKey(B, G, R, *Key)) return 0;
+    return Format == ipfARGB32 ? W : 0xFF000000u | W;
+  }
+  B = Src[0], G = Src[1], R = Src[2];
+  if (Format == ipfBGRA32) A = Src[3];
+  if (Key && InKey(B, G, R, *Key)) A = 0;
+  return PremultipliedWord(B, G, R, A);
+}
+
+bool HasAlpha(const TPDFCanvasImage& Image) {
+  return Image.Format == ipfBGRA32 || Image.Format == ipfARGB32 || Image.ColorKey.has_value();
 }
 
 }  // namespace
@@ -92,8 +110,7 @@ void CopySurfaceToBitmap(cairo_surface_t* Surface, TPDFBitmap& Bitmap) noexcept 
 
 cairo_surface_t* CreateSurfaceFromImage(const TPDFCanvasImage& Image) {
   if (!Image.Valid()) return nullptr;
-  const bool Alpha = Image.Format == ipfBGRA32 || Image.ColorKey.has_value();
-  cairo_surface_t* S = NewSurface(Alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, Image.Width, Image.Height);
+  cairo_surface_t* S = NewSurface(HasAlpha(Image) ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, Image.Width, Image.Height);
   if (!S) return nullptr;
   std::uint8_t* Data = cairo_image_surface_get_data(S);
   const int Stride = cairo_image_surface_get_stride(S);
@@ -101,14 +118,26 @@ cairo_surface_t* CreateSurfaceFromImage(const TPDFCanvasImage& Image) {
   for (int y = 0; y < Image.Height; ++y) {
     const std::uint8_t* Src = Image.Pixels.data() + static_cast<std::size_t>(y) * Image.Stride;
     auto* Dst = reinterpret_cast<std::uint32_t*>(Data + static_cast<std::size_t>(y) * Stride);
-    for (int x = 0; x < Image.Width; ++x, Src += Bpp) {
-      const std::uint32_t B = Src[0], G = Src[1], R = Src[2];
-      std::uint32_t A = Bpp == 4 ? Src[3] : 255;
-      if (Image.ColorKey && InKey(B, G, R, *Image.ColorKey)) A = 0;
-      Dst[x] = Premultiply(B, G, R, A);
-    }
+    for (int x = 0; x < Image.Width; ++x, Src += Bpp) Dst[x] = PixelAsPremultiplied(Src, Image.Format, Image.ColorKey);
   }
   cairo_surface_mark_dirty(S);
+  return S;
+}
+
+cairo_surface_t* SurfaceForImage(const TPDFCanvasImage& Image) {
+  const bool CairoLayout = Image.Format == ipfRGB24 || Image.Format == ipfARGB32;
+  if (!CairoLayout || Image.ColorKey || !Image.Valid() || !SideFits(Image.Width, Image.Height) ||
+      Image.Stride % 4 != 0 || Image.Stride > static_cast<std::size_t>(INT_MAX) ||
+      reinterpret_cast<std::uintptr_t>(Image.Pixels.data()) % 4 != 0)
+    return CreateSurfaceFromImage(Image);
+  // cairo only reads a source surface; the cast does not let it write.
+  cairo_surface_t* S = cairo_image_surface_create_for_data(
+      const_cast<unsigned char*>(Image.Pixels.data()), Image.Format == ipfARGB32 ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
+      Image.Width, Image.Height, static_cast<int>(Image.Stride));
+  if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(S);
+    return nullptr;
+  }
   return S;
 }
 

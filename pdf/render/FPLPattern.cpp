@@ -1,5 +1,7 @@
 #include "pdf/render/FPLPattern.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,7 @@
 #include "pdf/core/PDFDictionary.h"
 #include "pdf/core/PDFObject.h"
 #include "pdf/core/PDFStream.h"
+#include "pdf/render/CairoSurface.h"
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFFunctionFactory.h"
 #include "pdf/render/PDFPictra.h"
@@ -222,6 +225,8 @@ std::array<double, 4> TFPLPattern::CellBox() const {
 
 // --- brushes ---------------------------------------------------------------------------
 
+void TFPLPattern::TSurfaceRelease::operator()(_cairo_surface* S) const noexcept { cairo_surface_destroy(S); }
+
 TPDFBrush TFPLPattern::CreateBrush(const TPDFPictra& Canvas) const {
   if (FPatternType == ptAxial) return AxialBrush(Canvas);
   if (FPatternType == ptColorTile) return TileBrush();
@@ -261,13 +266,16 @@ TPDFBrush TFPLPattern::TileBrush() const {
   const int pw = pad ? std::max(w, static_cast<int>(wantW)) : w;
   const int ph = pad ? std::max(h, static_cast<int>(wantH)) : h;
   const double periodW = pw > w ? FXStep : cell[2], periodH = ph > h ? FYStep : cell[3];
-  TPDFBitmap padded;
-  if (pw > w || ph > h) {
-    padded = TPDFBitmap(pw, ph);
-    for (int y = 0; y < h; ++y)
-      std::copy_n(FTileImageData.Row(y), 3 * static_cast<std::size_t>(w), padded.Row(ph - h + y));
+  if (!FTileSurface) {
+    TPDFBitmap padded;
+    if (pw > w || ph > h) {
+      padded = TPDFBitmap(pw, ph);
+      for (int y = 0; y < h; ++y)
+        std::copy_n(FTileImageData.Row(y), 3 * static_cast<std::size_t>(w), padded.Row(ph - h + y));
+    }
+    FTileSurface.reset(CreateSurfaceFromBitmap(padded.Empty() ? FTileImageData : padded));
   }
-  TPDFBrush brush = TPDFBrush::Texture(TPDFCanvasImage::FromBitmap(padded.Empty() ? FTileImageData : padded));
+  TPDFBrush brush = TPDFBrush::Texture(FTileSurface.get());
   // Texture pixels to pattern space (top row first), then to the default space of the
   // content and to device pixels.
   const TPDFXForm pixelToPattern{periodW / pw, 0, 0, -periodH / ph, cell[0], cell[1] + periodH};

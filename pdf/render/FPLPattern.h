@@ -6,6 +6,7 @@
 // its solid colour.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pdf/core/PDFXForm.h"
@@ -58,7 +59,8 @@ class TFPLPattern final : public TPDFCanvasPattern {
   TFPLPDFPatternType FPDFPatternType = ptNone;
   TPDFXForm FPatternMatrix;
   TPDFSimpleColorManager* FColorManager;
-  // The cell picture; empty until rendered (and when it could not be).
+  // The cell picture; empty until rendered (and when it could not be). Set once, before
+  // the first fill: the texture made from it at that fill serves every later one.
   TPDFBitmap FTileImageData;
   std::array<double, 6> FCoords{};
   std::array<double, 4> FDomain{0, 1, 0, 0};
@@ -81,6 +83,13 @@ class TFPLPattern final : public TPDFCanvasPattern {
   void ShadingSetup(TPDFDictionary& Dict);
   TPDFBrush AxialBrush(const TPDFPictra& Canvas) const;
   TPDFBrush TileBrush() const;
+
+  struct TSurfaceRelease {
+    void operator()(_cairo_surface* S) const noexcept;
+  };
+  // FTileImageData as a cairo texture, padded for steps beyond the box; made by the
+  // first tile brush and shared by all, so a fill does not copy the cell.
+  mutable std::unique_ptr<_cairo_surface, TSurfaceRelease> FTileSurface;
 };
 
 }  // namespace rastelle

@@ -61,11 +61,16 @@ TPDFBrush TPDFBrush::LinearGradient(TPDFPoint P0, TPDFPoint P1, std::span<const 
 }
 
 TPDFBrush TPDFBrush::Texture(const TPDFCanvasImage& Image) {
-  TPDFBrush B;
   cairo_surface_t* S = CreateSurfaceFromImage(Image);
-  if (!S) return B;
-  cairo_pattern_t* P = cairo_pattern_create_for_surface(S);
-  cairo_surface_destroy(S);  // the pattern holds its own reference
+  TPDFBrush B = Texture(S);
+  if (S) cairo_surface_destroy(S);  // the pattern holds its own reference
+  return B;
+}
+
+TPDFBrush TPDFBrush::Texture(cairo_surface_t* Surface) {
+  TPDFBrush B;
+  if (!Surface || cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) return B;
+  cairo_pattern_t* P = cairo_pattern_create_for_surface(Surface);
   cairo_pattern_set_extend(P, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(P, CAIRO_FILTER_GOOD);
   B.FPattern.reset(P);

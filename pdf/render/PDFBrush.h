@@ -11,6 +11,7 @@
 #include "pdf/render/PDFCanvasImage.h"
 
 struct _cairo_pattern;
+struct _cairo_surface;
 
 namespace rastelle {
 
@@ -31,6 +32,8 @@ class TPDFBrush {
                                   std::span<const float> Positions);
   // The picture repeated in both directions; brush space is the picture's pixel grid.
   static TPDFBrush Texture(const TPDFCanvasImage& Image);
+  // The same from a cairo image surface, which the brush shares rather than copies.
+  static TPDFBrush Texture(_cairo_surface* Surface);
 
   bool Empty() const noexcept { return !FPattern; }
   // Replaces the brush-to-device transform. A singular or non-finite matrix is refused

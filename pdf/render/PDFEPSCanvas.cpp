@@ -1,6 +1,7 @@
 #include "pdf/render/PDFEPSCanvas.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace rastelle {
@@ -29,6 +30,25 @@ bool InKeyRange(const std::uint8_t* BGR, const TPDFColorKeyRange& Key) {
   return true;
 }
 
+using TBGRA = std::array<std::uint8_t, 4>;
+
+// One pixel of any picture format as blue, green, red and alpha, colours not premultiplied.
+TBGRA StraightBGRA(const std::uint8_t* Src, TPDFImagePixelFormat Format) {
+  switch (Format) {
+    case ipfBGR24: return {Src[0], Src[1], Src[2], 255};
+    case ipfBGRA32: return {Src[0], Src[1], Src[2], Src[3]};
+    default: break;
+  }
+  const std::uint32_t w = LoadPixelWord(Src);
+  const std::uint32_t a = Format == ipfARGB32 ? w >> 24 : 255;
+  auto channel = [&](int Shift) {
+    const std::uint32_t c = (w >> Shift) & 0xFF;
+    if (a == 255 || a == 0) return static_cast<std::uint8_t>(a ? c : 0);
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
+  };
+  return {channel(0), channel(8), channel(16), static_cast<std::uint8_t>(a)};
+}
+
 TEPSPicture PictureOf(const TPDFCanvasImage& Image) {
   TEPSPicture p;
   const int w = Image.Width, h = Image.Height, bpp = Image.BytesPerPixel();
@@ -40,10 +60,11 @@ TEPSPicture PictureOf(const TPDFCanvasImage& Image) {
     const std::uint8_t* src = Image.Pixels.data() + static_cast<std::size_t>(y) * Image.Stride;
     for (int x = 0; x < w; ++x, src += bpp) {
       const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
-      std::copy(src, src + 3, p.Data.Pixels.begin() + static_cast<std::ptrdiff_t>(i * 3));
-      grey = grey && src[0] == src[1] && src[1] == src[2];
-      std::uint8_t shown = bpp == 4 ? src[3] : 255;
-      if (Image.ColorKey && InKeyRange(src, *Image.ColorKey)) shown = 0;
+      const TBGRA c = StraightBGRA(src, Image.Format);
+      std::copy(c.begin(), c.begin() + 3, p.Data.Pixels.begin() + static_cast<std::ptrdiff_t>(i * 3));
+      grey = grey && c[0] == c[1] && c[1] == c[2];
+      std::uint8_t shown = c[3];
+      if (Image.ColorKey && InKeyRange(c.data(), *Image.ColorKey)) shown = 0;
       p.Mask.Pixels[i] = shown;
       p.HasMask = p.HasMask || shown != 255;
     }

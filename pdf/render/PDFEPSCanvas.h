@@ -52,6 +52,8 @@ class TPDFEPSCanvas : public TPDFPictra {
   void RestoreState() override;
   void DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
                   TPDFPoint BottomLeft) override;
+  // The PostScript image takes colours and mask apart.
+  bool PrefersPremultipliedImages() const override { return false; }
 
  private:
   struct TColorCommand {

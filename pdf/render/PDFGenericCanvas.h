@@ -30,6 +30,10 @@ class TPDFGenericCanvas {
   // top-left, top-right and bottom-left pixels.
   virtual void DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
                           TPDFPoint BottomLeft) = 0;
+  // Whether pictures with alpha are best handed over premultiplied (ipfARGB32): a canvas
+  // that composites in that form draws an image prepared once that way without another
+  // conversion; one that writes the colours out wants them straight (ipfBGRA32).
+  virtual bool PrefersPremultipliedImages() const { return false; }
   // The base keeps no matrix: it ignores the one given and answers all zeros.
   virtual void SetCurrentXForm(const TPDFXForm& XForm) {}
   virtual TPDFXForm GetCurrentXForm() const { return TPDFXForm{0, 0, 0, 0, 0, 0}; }

@@ -187,29 +187,16 @@ TPDFColorValue TImageColorConverter::Convert(const std::uint8_t* C) {
 
 void TImageColorConverter::ConvertRow(const std::uint8_t* In, std::size_t Count, std::uint8_t* Out) {
   if (FHasTable) {
-    for (std::size_t i = 0; i < Count; ++i, Out += 3) {
-      const TPDFColorValue c = FTable[In[i]];
-      Out[0] = static_cast<std::uint8_t>(c >> 16);
-      Out[1] = static_cast<std::uint8_t>(c >> 8);
-      Out[2] = static_cast<std::uint8_t>(c);
-    }
+    for (std::size_t i = 0; i < Count; ++i, Out += 4) StorePixelWord(Out, PixelWordOf(FTable[In[i]]));
     return;
   }
   if (FSpace.Kind == iskRGB) {
-    for (std::size_t i = 0; i < Count; ++i, In += 3, Out += 3) {
-      Out[0] = In[2];
-      Out[1] = In[1];
-      Out[2] = In[0];
-    }
+    for (std::size_t i = 0; i < Count; ++i, In += 3, Out += 4)
+      StorePixelWord(Out, 0xFF000000u | (std::uint32_t{In[0]} << 16) | (std::uint32_t{In[1]} << 8) | In[2]);
     return;
   }
   const auto n = static_cast<std::size_t>(FSpace.Components);
-  for (std::size_t i = 0; i < Count; ++i, In += n, Out += 3) {
-    const TPDFColorValue c = Convert(In);
-    Out[0] = static_cast<std::uint8_t>(c >> 16);
-    Out[1] = static_cast<std::uint8_t>(c >> 8);
-    Out[2] = static_cast<std::uint8_t>(c);
-  }
+  for (std::size_t i = 0; i < Count; ++i, In += n, Out += 4) StorePixelWord(Out, PixelWordOf(Convert(In)));
 }
 
 std::array<TPDFColorValue, 256> TImageColorConverter::IndexedPalette(const TImageColorSpace& Space,

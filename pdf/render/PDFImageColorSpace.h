@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pdf/render/ColorManager.h"
+#include "pdf/render/PDFCanvasImage.h"
 
 namespace rastelle {
 
@@ -51,13 +52,19 @@ TImageColorSpace ResolveImageColorSpace(TPDFObject* Value, TPDFDictionary* Resou
 // colours. A space of one component is converted once per byte value into a table;
 // CMYK, Lab and DeviceN colours are remembered per distinct sample value, so a tint
 // transform or Lab conversion runs once per colour rather than once per pixel.
+// A colour 0x00BBGGRR as an opaque pixel word 0xFFRRGGBB (see LoadPixelWord).
+constexpr std::uint32_t PixelWordOf(TPDFColorValue C) noexcept {
+  return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+}
+
 class TImageColorConverter {
  public:
   TImageColorConverter(const TImageColorSpace& Space, TPDFSimpleColorManager& Manager);
 
   TPDFColorValue Convert(const std::uint8_t* C);
-  // Count pixels of Components bytes each into blue-green-red triples.
-  void ConvertRow(const std::uint8_t* In, std::size_t Count, std::uint8_t* OutBGR);
+  // Count pixels of Components bytes each into words of cairo's RGB24 layout (see
+  // LoadPixelWord), four bytes each.
+  void ConvertRow(const std::uint8_t* In, std::size_t Count, std::uint8_t* OutRGB24);
   // The colour of every byte value for spaces of one component, else nullptr.
   const std::array<TPDFColorValue, 256>* Table() const noexcept { return FHasTable ? &FTable : nullptr; }
   int Components() const noexcept { return FSpace.Components; }

@@ -16,6 +16,7 @@
 #include "pdf/core/PDFStream.h"
 #include "pdf/core/StreamFilters.h"
 #include "pdf/render/PDFGenericCanvas.h"
+#include "platform/LargePages.h"
 #include "platform/Limits.h"
 
 namespace rastelle {
@@ -83,10 +84,18 @@ class TSampleReader {
   unsigned FBit = 0;
 };
 
-void PutColor(std::uint8_t* P, TPDFColorValue C) {
-  P[0] = static_cast<std::uint8_t>(C >> 16);
-  P[1] = static_cast<std::uint8_t>(C >> 8);
-  P[2] = static_cast<std::uint8_t>(C);
+std::uint32_t WordOfBGR(const std::uint8_t* P) {
+  return 0xFF000000u | (std::uint32_t{P[2]} << 16) | (std::uint32_t{P[1]} << 8) | P[0];
+}
+
+std::uint8_t GreenOf(const std::uint8_t* Word) { return static_cast<std::uint8_t>(LoadPixelWord(Word) >> 8); }
+
+bool InKey(std::uint32_t Word, const TPDFColorKeyRange& K) {
+  for (int c = 0; c < 3; ++c) {
+    const std::uint32_t v = (Word >> (16 - 8 * c)) & 0xFF;  // red, green, blue
+    if (v < ((K.Low >> (8 * c)) & 0xFF) || v > ((K.High >> (8 * c)) & 0xFF)) return false;
+  }
+  return true;
 }
 
 TFilterParams FilterParams(TPDFDictionary* D) {
@@ -102,7 +111,8 @@ TFilterParams FilterParams(TPDFDictionary* D) {
 
 // Nearest-neighbour stretch of a plane of Channels bytes per pixel.
 std::vector<std::uint8_t> Stretch(const std::vector<std::uint8_t>& Src, int W, int H, int Channels, int TW, int TH) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(TW) * TH * Channels);
+  std::vector<std::uint8_t> out;
+  AssignLarge(out, static_cast<std::size_t>(TW) * TH * Channels, std::uint8_t{0});
   const auto c = static_cast<std::size_t>(Channels);
   for (int y = 0; y < TH; ++y) {
     const std::size_t sy = static_cast<std::size_t>(std::int64_t{y} * H / TH);
@@ -176,7 +186,7 @@ void TPDFImageDecoder::ReadMask(TPDFDictionary& Dict) {
     FMaskBitmap.Width = p.Width;
     FMaskBitmap.Height = p.Height;
     FMaskBitmap.Alpha.resize(static_cast<std::size_t>(p.Width) * p.Height);
-    for (std::size_t i = 0; i < FMaskBitmap.Alpha.size(); ++i) FMaskBitmap.Alpha[i] = p.BGR[i * 3 + 1];
+    for (std::size_t i = 0; i < FMaskBitmap.Alpha.size(); ++i) FMaskBitmap.Alpha[i] = GreenOf(&p.Pixels[i * 4]);
     FMaskType = Soft ? mtSoft : mtExplicit;
   };
   if (auto* smask = PDFResolveAs<TPDFStream>(Dict.FindValueByKeyName("SMask", true))) {
@@ -246,15 +256,15 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
   DecodeRaw(Data);
 }
 
-bool TPDFImageDecoder::AllocatePicture(int Width, int Height, std::vector<std::uint8_t>* BGR) {
+bool TPDFImageDecoder::AllocatePicture(int Width, int Height, std::vector<std::uint8_t>* Pixels) {
   if (Width <= 0 || Height <= 0 || std::uint64_t(Width) * std::uint64_t(Height) > limits::kMaxImagePixels) {
     FLoadException = true;
     return false;
   }
   FPicture.Width = Width;
   FPicture.Height = Height;
-  if (BGR) FPicture.BGR = std::move(*BGR);
-  else FPicture.BGR.assign(static_cast<std::size_t>(Width) * Height * 3, 0);
+  if (Pixels) FPicture.Pixels = std::move(*Pixels);
+  else AssignLarge(FPicture.Pixels, static_cast<std::size_t>(Width) * Height * 4, std::uint8_t{0});
   FPicture.Alpha.clear();
   FValidImage = true;
   return true;
@@ -292,13 +302,13 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
   const std::size_t samples = static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(comps);
   std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes) + 2, 0);
   std::vector<std::uint8_t> raw(samples), bytes(samples);
-  const std::size_t bgrRow = static_cast<std::size_t>(FWidth) * 3;
+  const std::size_t pixelRow = static_cast<std::size_t>(FWidth) * 4;
   int emptyRow = -1;  // the first row past the data; every later one is the same
   for (int y = 0; y < FHeight; ++y) {
     const std::uint64_t start = std::uint64_t(y) * rowBytes;
     if (start >= Data.size() && emptyRow >= 0) {
       // A short stream may declare millions of rows: copy, do not convert, the rest.
-      std::copy_n(FPicture.BGR.data() + emptyRow * bgrRow, bgrRow, FPicture.BGR.data() + y * bgrRow);
+      std::copy_n(FPicture.Pixels.data() + emptyRow * pixelRow, pixelRow, FPicture.Pixels.data() + y * pixelRow);
       if (keyed)
         std::copy_n(FPicture.Alpha.data() + emptyRow * std::size_t(FWidth), FWidth,
                     FPicture.Alpha.data() + y * std::size_t(FWidth));
@@ -314,7 +324,7 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
       bytes[i] = scale[raw[i]];
     }
     converter.ConvertRow(bytes.data(), static_cast<std::size_t>(FWidth),
-                         FPicture.BGR.data() + static_cast<std::size_t>(y) * FWidth * 3);
+                         FPicture.Pixels.data() + static_cast<std::size_t>(y) * FWidth * 4);
     if (!keyed) continue;
     std::uint8_t* alpha = FPicture.Alpha.data() + static_cast<std::size_t>(y) * FWidth;
     for (int x = 0; x < FWidth; ++x) {
@@ -329,7 +339,7 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
 void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
   TDCTImage jpeg;
   try {
-    jpeg = DecodeDCT(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()), true);
+    jpeg = DecodeDCT(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()), clXRGB32);
   } catch (const EPDFError& E) {
     if (E.Kind() != ekLimit) throw;  // damaged data ends the run; a picture too large is skipped
     FLoadException = true;
@@ -337,12 +347,19 @@ void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
   }
   if (jpeg.Samples.empty()) { FValidImage = false; return; }
   const bool rgbSpace = FColorSpace.Kind == iskRGB || jpeg.Components != FColorSpace.Components;
-  if (jpeg.BGR && rgbSpace) {
+  if (jpeg.Layout == clXRGB32 && rgbSpace) {
     AllocatePicture(jpeg.Width, jpeg.Height, &jpeg.Samples);  // the samples are the picture
     return;
   }
-  if (jpeg.BGR)  // three components of another space (Lab, DeviceN) convert in their own order
-    for (std::size_t i = 0; i + 2 < jpeg.Samples.size(); i += 3) std::swap(jpeg.Samples[i], jpeg.Samples[i + 2]);
+  if (jpeg.Layout == clXRGB32) {  // three components of another space (Lab, DeviceN) convert as stored
+    for (std::size_t i = 0, o = 0; i + 3 < jpeg.Samples.size(); i += 4, o += 3) {
+      const std::uint32_t w = LoadPixelWord(&jpeg.Samples[i]);
+      jpeg.Samples[o] = static_cast<std::uint8_t>(w >> 16);
+      jpeg.Samples[o + 1] = static_cast<std::uint8_t>(w >> 8);
+      jpeg.Samples[o + 2] = static_cast<std::uint8_t>(w);
+    }
+    jpeg.Samples.resize(jpeg.Samples.size() / 4 * 3);
+  }
   if (!AllocatePicture(jpeg.Width, jpeg.Height)) return;
   static constexpr double kPlainCMYK[8] = {0, 1, 0, 1, 0, 1, 0, 1};
   const bool plainDecode = FDecode.empty() || std::equal(FDecode.begin(), FDecode.end(), kPlainCMYK, kPlainCMYK + 8);
@@ -360,7 +377,7 @@ void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
   if (space->Kind == iskCMYK && invertCMYK)
     for (auto& v : jpeg.Samples) v = static_cast<std::uint8_t>(255 - v);
   TImageColorConverter converter(*space, FColorManager);
-  converter.ConvertRow(jpeg.Samples.data(), static_cast<std::size_t>(jpeg.Width) * jpeg.Height, FPicture.BGR.data());
+  converter.ConvertRow(jpeg.Samples.data(), static_cast<std::size_t>(jpeg.Width) * jpeg.Height, FPicture.Pixels.data());
 }
 
 void TPDFImageDecoder::DecodeJPXData(std::string_view Data) {
@@ -382,7 +399,7 @@ void TPDFImageDecoder::DecodeJPXData(std::string_view Data) {
     // One channel: the index or tint of the image's space when it has one component.
     const TImageColorSpace gray;
     TImageColorConverter converter(cs.Components == 1 ? cs : gray, FColorManager);
-    converter.ConvertRow(jpx.Pixels.data(), pixels, FPicture.BGR.data());
+    converter.ConvertRow(jpx.Pixels.data(), pixels, FPicture.Pixels.data());
     return;
   }
   TImageColorSpace device;
@@ -392,13 +409,13 @@ void TPDFImageDecoder::DecodeJPXData(std::string_view Data) {
   if (jpx.HasAlpha) FPicture.Alpha.resize(pixels);
   for (std::size_t i = 0; i < pixels; ++i) {
     const std::uint8_t* s = &jpx.Pixels[i * bpp];
-    std::uint8_t* out = &FPicture.BGR[i * 3];
+    std::uint8_t* out = &FPicture.Pixels[i * 4];
     if (bpp == 4 && cmyk) {
       const std::uint8_t c[4] = {s[3], s[2], s[1], s[0]};
-      PutColor(out, toRGB.Convert(c));
+      StorePixelWord(out, PixelWordOf(toRGB.Convert(c)));
       continue;
     }
-    std::copy_n(s, 3, out);
+    StorePixelWord(out, WordOfBGR(s));
     if (jpx.HasAlpha) FPicture.Alpha[i] = s[3];
   }
 }
@@ -452,30 +469,58 @@ void TPDFImageDecoder::DecodeBilevel(std::string_view Data, bool JBIG2, TPDFDict
     std::uint8_t v = image.Pixels()[i] ? 1 : 0;
     if (palette.InvertPixels) v ^= 1;
     const TBilevelRGB& e = palette.Entry[v];
-    std::uint8_t* out = &FPicture.BGR[i * 3];
-    out[0] = e.B; out[1] = e.G; out[2] = e.R;
+    const std::uint8_t bgr[3] = {e.B, e.G, e.R};
+    // A stencil paints where its palette shows black; the raw path's convention is the
+    // reverse (white paints), so the colour is flipped here.
+    StorePixelWord(&FPicture.Pixels[i * 4], WordOfBGR(bgr) ^ (pp.ImageMask ? 0xFFFFFFu : 0u));
   }
-  // A stencil paints where its palette shows black; the raw path's convention is the
-  // reverse (white paints), so the bytes are flipped here.
-  if (pp.ImageMask)
-    for (auto& b : FPicture.BGR) b = static_cast<std::uint8_t>(255 - b);
 }
 
 std::size_t TPDFImageDecoder::GetImageDataSize() const noexcept {
-  return FPicture.BGR.size() + FPicture.Alpha.size() + FMaskBitmap.Alpha.size() + FDrawable.size();
+  return FPicture.Pixels.size() + FPicture.Alpha.size() + FMaskBitmap.Alpha.size() + FDrawable.size() +
+         FStencil.size();
 }
 
-void TPDFImageDecoder::PrepareForDrawing() {
+TPDFColorValue TImagePicture::ColorAt(int X, int Y) const {
+  const std::uint32_t w = LoadPixelWord(&Pixels[(static_cast<std::size_t>(Y) * static_cast<std::size_t>(Width) +
+                                                 static_cast<std::size_t>(X)) * 4]);
+  return ((w >> 16) & 0xFF) | (w & 0xFF00) | ((w & 0xFF) << 16);
+}
+
+std::optional<TPDFColorKeyRange> TPDFImageDecoder::ColorKeyRange() const {
+  if (FMaskType != mtColorKey || !FPicture.Alpha.empty() || FMaskColor.size() < 2) return std::nullopt;
+  const std::size_t n = FMaskColor.size();
+  auto value = [&](std::size_t i) { return std::clamp(FMaskColor[std::min(i, n - 1)], 0, 255) / 255.0; };
+  if (n >= 8 && FColorSpace.Kind == iskCMYK) {
+    auto conv = [&](int o) {
+      double c[4];
+      for (int k = 0; k < 4; ++k) c[k] = FDecodeInverted ? 1 - value(2 * k + o) : value(2 * k + o);
+      return FColorManager.RGB2Color(FColorManager.CMYK2RGB({c[0], c[1], c[2], c[3]}));
+    };
+    return TPDFColorKeyRange{conv(0), conv(1)};
+  }
+  if (n >= 6) return TPDFColorKeyRange{PackRGB(value(0), value(2), value(4)), PackRGB(value(1), value(3), value(5))};
+  return TPDFColorKeyRange{PackRGB(value(0), value(0), value(0)), PackRGB(value(1), value(1), value(1))};
+}
+
+void TPDFImageDecoder::PrepareForDrawing(bool Premultiplied) {
   FPrepared = true;
-  if (FPicture.Empty() || FMaskType == mtStencil) return;
+  FPremultiplied = Premultiplied;
+  if (FPicture.Empty()) return;
+  const auto w = static_cast<std::size_t>(FPicture.Width), h = static_cast<std::size_t>(FPicture.Height);
+  if (FMaskType == mtStencil) {
+    // Only the plane is kept; the colour comes at each draw.
+    FStencil.resize(w * h);
+    for (std::size_t i = 0; i < FStencil.size(); ++i) FStencil[i] = GreenOf(&FPicture.Pixels[i * 4]) >= 128 ? 255 : 0;
+    FPicture.Pixels = {};
+    return;
+  }
   const bool ownAlpha = !FPicture.Alpha.empty();
   const bool mask = !FMaskBitmap.Alpha.empty() && (FMaskType == mtSoft || FMaskType == mtExplicit);
-  if (!ownAlpha && !mask) {
-    FCanvasImage.Format = ipfBGR24;
-    FCanvasImage.Width = FPicture.Width;
-    FCanvasImage.Height = FPicture.Height;
-    FCanvasImage.Stride = static_cast<std::size_t>(FPicture.Width) * 3;
-    FCanvasImage.Pixels = FPicture.BGR;
+  const std::optional<TPDFColorKeyRange> key = ColorKeyRange();
+  if (!ownAlpha && !mask && !key) {
+    // Opaque: the picture is already in cairo's layout and is drawn as it is.
+    FCanvasImage = {FPicture.Width, FPicture.Height, w * 4, ipfRGB24, FPicture.Pixels, std::nullopt};
     return;
   }
   int tw = FPicture.Width, th = FPicture.Height;
@@ -484,69 +529,64 @@ void TPDFImageDecoder::PrepareForDrawing() {
     th = std::max(th, FMaskBitmap.Height);
     if (std::uint64_t(tw) * std::uint64_t(th) > limits::kMaxImagePixels) { FLoadException = true; return; }
   }
-  const std::vector<std::uint8_t> bgr = Stretch(FPicture.BGR, FPicture.Width, FPicture.Height, 3, tw, th);
-  std::vector<std::uint8_t> alpha(static_cast<std::size_t>(tw) * th, 255);
-  if (ownAlpha) alpha = Stretch(FPicture.Alpha, FPicture.Width, FPicture.Height, 1, tw, th);
-  if (mask) {
-    const auto m = Stretch(FMaskBitmap.Alpha, FMaskBitmap.Width, FMaskBitmap.Height, 1, tw, th);
-    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = static_cast<std::uint8_t>(alpha[i] * m[i] / 255);
-  }
-  FDrawable.resize(alpha.size() * 4);
-  for (std::size_t i = 0; i < alpha.size(); ++i) {
-    std::copy_n(&bgr[i * 3], 3, &FDrawable[i * 4]);
-    FDrawable[i * 4 + 3] = alpha[i];
+  // Each plane stretched to the target size, or taken as it is when it has that size.
+  auto toTarget = [&](std::vector<std::uint8_t>& Plane, int W, int H, int Channels) {
+    if (W == tw && H == th) return std::move(Plane);
+    return Stretch(Plane, W, H, Channels, tw, th);
+  };
+  FDrawable = toTarget(FPicture.Pixels, FPicture.Width, FPicture.Height, 4);
+  const std::vector<std::uint8_t> alpha = ownAlpha ? toTarget(FPicture.Alpha, FPicture.Width, FPicture.Height, 1)
+                                                   : std::vector<std::uint8_t>{};
+  const std::vector<std::uint8_t> coverage = mask ? toTarget(FMaskBitmap.Alpha, FMaskBitmap.Width, FMaskBitmap.Height, 1)
+                                                  : std::vector<std::uint8_t>{};
+  const std::size_t pixels = static_cast<std::size_t>(tw) * static_cast<std::size_t>(th);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::uint8_t* p = &FDrawable[i * 4];
+    const std::uint32_t word = LoadPixelWord(p);
+    std::uint32_t a = ownAlpha ? alpha[i] : 255;
+    if (mask) a = a * coverage[i] / 255;
+    if (key && InKey(word, *key)) a = 0;
+    const std::uint32_t b = word & 0xFF, g = (word >> 8) & 0xFF, r = (word >> 16) & 0xFF;
+    if (Premultiplied) {
+      StorePixelWord(p, PremultipliedWord(b, g, r, a));
+    } else {
+      p[0] = static_cast<std::uint8_t>(b), p[1] = static_cast<std::uint8_t>(g), p[2] = static_cast<std::uint8_t>(r);
+      p[3] = static_cast<std::uint8_t>(a);
+    }
   }
   // The drawable replaces the converted picture.
-  FPicture.BGR = {};
+  FPicture.Pixels = {};
   FPicture.Alpha = {};
   FMaskBitmap.Alpha = {};
-  FCanvasImage.Format = ipfBGRA32;
-  FCanvasImage.Width = tw;
-  FCanvasImage.Height = th;
-  FCanvasImage.Stride = static_cast<std::size_t>(tw) * 4;
-  FCanvasImage.Pixels = FDrawable;
+  FCanvasImage = {tw, th, static_cast<std::size_t>(tw) * 4, Premultiplied ? ipfARGB32 : ipfBGRA32, FDrawable, std::nullopt};
+}
+
+void TPDFImageDecoder::ColorStencil(TPDFColorValue FillColor) {
+  if (FStencilColor == FillColor) return;
+  FStencilColor = FillColor;
+  FDrawable.resize(FStencil.size() * 4);
+  const std::uint32_t b = (FillColor >> 16) & 0xFF, g = (FillColor >> 8) & 0xFF, r = FillColor & 0xFF;
+  const std::uint32_t painted = PremultipliedWord(b, g, r, 255);
+  for (std::size_t i = 0; i < FStencil.size(); ++i) {
+    std::uint8_t* p = &FDrawable[i * 4];
+    if (FPremultiplied) {
+      StorePixelWord(p, FStencil[i] ? painted : 0);
+    } else {
+      p[0] = static_cast<std::uint8_t>(b), p[1] = static_cast<std::uint8_t>(g), p[2] = static_cast<std::uint8_t>(r);
+      p[3] = FStencil[i];
+    }
+  }
+  FCanvasImage = {FPicture.Width, FPicture.Height, static_cast<std::size_t>(FPicture.Width) * 4,
+                  FPremultiplied ? ipfARGB32 : ipfBGRA32, FDrawable, std::nullopt};
 }
 
 void TPDFImageDecoder::Draw(TPDFGenericCanvas& Canvas, const TPDFXForm& Mat, TPDFColorValue FillColor) {
   if (!FValidImage || FLoadException) return;
-  if (!FPrepared) PrepareForDrawing();
+  if (!FPrepared) PrepareForDrawing(Canvas.PrefersPremultipliedImages());
   if (FLoadException) return;
-  if (FMaskType == mtStencil) {
-    // Coloured at every draw: the fill colour may differ between uses of a cached stencil.
-    const std::size_t pixels = static_cast<std::size_t>(FPicture.Width) * FPicture.Height;
-    FDrawable.resize(pixels * 4);
-    for (std::size_t i = 0; i < pixels; ++i) {
-      PutColor(&FDrawable[i * 4], FillColor);
-      FDrawable[i * 4 + 3] = FPicture.BGR[i * 3 + 1] >= 128 ? 255 : 0;
-    }
-    FCanvasImage.Format = ipfBGRA32;
-    FCanvasImage.Width = FPicture.Width;
-    FCanvasImage.Height = FPicture.Height;
-    FCanvasImage.Stride = static_cast<std::size_t>(FPicture.Width) * 4;
-    FCanvasImage.Pixels = FDrawable;
-  }
-  FCanvasImage.ColorKey.reset();
-  if (FMaskType == mtColorKey && FPicture.Alpha.empty() && FMaskColor.size() >= 2) {
-    const std::size_t n = FMaskColor.size();
-    auto value = [&](std::size_t i) { return std::clamp(FMaskColor[std::min(i, n - 1)], 0, 255) / 255.0; };
-    TPDFColorValue low, high;
-    if (n >= 8 && FColorSpace.Kind == iskCMYK) {
-      auto conv = [&](int o) {
-        double c[4];
-        for (int k = 0; k < 4; ++k) c[k] = FDecodeInverted ? 1 - value(2 * k + o) : value(2 * k + o);
-        return FColorManager.RGB2Color(FColorManager.CMYK2RGB({c[0], c[1], c[2], c[3]}));
-      };
-      low = conv(0);
-      high = conv(1);
-    } else if (n >= 6) {
-      low = PackRGB(value(0), value(2), value(4));
-      high = PackRGB(value(1), value(3), value(5));
-    } else {
-      low = PackRGB(value(0), value(0), value(0));
-      high = PackRGB(value(1), value(1), value(1));
-    }
-    FCanvasImage.ColorKey = TPDFColorKeyRange{low, high};
-  }
+  // Coloured when the fill colour differs from the last draw's: a cached stencil may be
+  // used with several colours.
+  if (FMaskType == mtStencil && !FPicture.Empty()) ColorStencil(FillColor);
   if (!FCanvasImage.Valid()) return;
   Canvas.DrawBitmap(FCanvasImage, Transform(Mat, {0, 1}), Transform(Mat, {1, 1}), Transform(Mat, {0, 0}));
 }

@@ -23,14 +23,18 @@ class TPDFGenericCanvas;
 
 enum TPDFMaskType { mtNone, mtStencil, mtExplicit, mtSoft, mtColorKey };
 
-// A converted picture: 3 bytes per pixel (blue, green, red) with an optional alpha plane,
-// or one byte per pixel for a mask.
+// A converted picture in cairo's RGB24 layout, so that an opaque picture is drawn from
+// its own pixels: one native-endian 32-bit word 0x··RRGGBB per pixel (top byte unused),
+// rows of Width words, top row first; with an optional alpha plane. A mask keeps its
+// coverage in the alpha plane only.
 struct TImagePicture {
   int Width = 0;
   int Height = 0;
-  std::vector<std::uint8_t> BGR;
-  std::vector<std::uint8_t> Alpha;  // Width × Height when the picture has alpha
+  std::vector<std::uint8_t> Pixels;  // 4 × Width × Height bytes
+  std::vector<std::uint8_t> Alpha;   // Width × Height when the picture has alpha
   bool Empty() const noexcept { return Width <= 0 || Height <= 0; }
+  // The colour at (X, Y) as 0x00BBGGRR.
+  TPDFColorValue ColorAt(int X, int Y) const;
 };
 
 class TPDFImageDecoder {
@@ -45,9 +49,13 @@ class TPDFImageDecoder {
   // the resources its named colour spaces come from.
   void LoadFromInlineImage(TPDFDictionary& Dict, std::string_view Data, TPDFDictionary* Resources);
 
-  // Draws into the parallelogram Mat gives the unit square; stencils in FillColor.
+  // Draws into the parallelogram Mat gives the unit square; stencils in FillColor. The
+  // first draw makes the drawable form in the layout the canvas prefers and keeps it:
+  // an opaque picture is drawn as it is, one with a mask or alpha is merged once
+  // (premultiplied for cairo), and a stencil is coloured again only when FillColor
+  // changes.
   void Draw(TPDFGenericCanvas& Canvas, const TPDFXForm& Mat, TPDFColorValue FillColor);
-  // Bytes held, for the cache's limit.
+  // Bytes held, for the cache's limit: the decoded picture and its drawable form.
   std::size_t GetImageDataSize() const noexcept;
 
   bool FLoadException = false;
@@ -75,11 +83,18 @@ class TPDFImageDecoder {
   // Sets up the picture (zeroed, or taking BGR's rows when given); false and
   // FLoadException when the size is unusable.
   bool AllocatePicture(int Width, int Height, std::vector<std::uint8_t>* BGR = nullptr);
-  void PrepareForDrawing();
+  void PrepareForDrawing(bool Premultiplied);
+  void ColorStencil(TPDFColorValue FillColor);
+  // The low and high colours of a colour key on the converted colours, when the image
+  // has one that was not applied to its samples.
+  std::optional<TPDFColorKeyRange> ColorKeyRange() const;
 
   TPDFSimpleColorManager& FColorManager;
   bool FPrepared = false;
-  std::vector<std::uint8_t> FDrawable;  // BGR24 or BGRA32 rows, made once
+  bool FPremultiplied = false;          // the drawable's layout with alpha: ipfARGB32, else ipfBGRA32
+  std::vector<std::uint8_t> FDrawable;  // the merged picture with alpha, or a coloured stencil
+  std::vector<std::uint8_t> FStencil;   // a stencil's plane: 255 paints
+  std::optional<TPDFColorValue> FStencilColor;  // the colour FDrawable shows the stencil in
   TPDFCanvasImage FCanvasImage;
 };
 

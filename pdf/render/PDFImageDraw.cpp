@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kImageError = "Error rendering image";
 
 void DrawDecoded(TPDFRenderer& Renderer, TPDFImageDecoder& Decoder, const TPDFImageDrawState& State) {
-  if (Renderer.Pictra) Decoder.Draw(*Renderer.Pictra, State.CTM, State.FillColor);
+  if (TPDFPictra* canvas = Renderer.Canvas()) Decoder.Draw(*canvas, State.CTM, State.FillColor);
   if (Decoder.FLoadException) Renderer.FErrorDesc = kImageError;
 }
 

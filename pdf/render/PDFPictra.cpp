@@ -740,7 +740,7 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
                     TopLeft.X, TopLeft.Y);
   cairo_matrix_t Inverse = M;
   if (cairo_matrix_invert(&Inverse) != CAIRO_STATUS_SUCCESS) return;  // a flat parallelogram shows nothing
-  cairo_surface_t* Source = CreateSurfaceFromImage(Image);
+  cairo_surface_t* Source = SurfaceForImage(Image);
   if (!Source) return;
 
   SetGDIPlusImageMode();
@@ -762,6 +762,9 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
   cairo_close_path(Cr);
   cairo_set_fill_rule(Cr, CAIRO_FILL_RULE_WINDING);
   cairo_fill(Cr);
+  // The source may show the caller's pixels in place: the context lets go of it now,
+  // before the caller can free them.
+  cairo_set_source_rgb(Cr, 0, 0, 0);
   ResetContextIfBroken();
   SetGDIPlusTextMode();
 }

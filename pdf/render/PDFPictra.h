@@ -165,6 +165,8 @@ class TPDFPictra : public TPDFGenericCanvas {
   // --- images and matrix --------------------------------------------------------------
   void DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
                   TPDFPoint BottomLeft) override;
+  // A picture in a cairo layout (ipfRGB24, ipfARGB32) is drawn from its own pixels.
+  bool PrefersPremultipliedImages() const override { return true; }
   void SetCurrentXForm(const TPDFXForm& XForm) override { FCurrentXForm = XForm; }
   TPDFXForm GetCurrentXForm() const override { return FCurrentXForm; }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,17 +31,30 @@ TEST(DCTDecoder, ComponentsOfEachKind) {
   }
 }
 
-TEST(DCTDecoder, BlueGreenRedOrderOnlyForColour) {
+TEST(DCTDecoder, ColourLayoutsHoldTheSameColoursOnlyForColour) {
   const TDCTImage rgb = DecodeDCT(Bytes(Corpus("jpeg-rgb-300dpi.jpg")));
-  const TDCTImage bgr = DecodeDCT(Bytes(Corpus("jpeg-rgb-300dpi.jpg")), true);
-  ASSERT_TRUE(bgr.BGR);
+  const TDCTImage bgr = DecodeDCT(Bytes(Corpus("jpeg-rgb-300dpi.jpg")), clBGR);
+  const TDCTImage words = DecodeDCT(Bytes(Corpus("jpeg-rgb-300dpi.jpg")), clXRGB32);
+  ASSERT_EQ(bgr.Layout, clBGR);
+  ASSERT_EQ(words.Layout, clXRGB32);
+  EXPECT_EQ(words.Components, 3);
   ASSERT_EQ(bgr.Samples.size(), rgb.Samples.size());
-  for (std::size_t i = 0; i < rgb.Samples.size(); i += 3) {
+  ASSERT_EQ(words.Samples.size(), rgb.Samples.size() / 3 * 4);
+  for (std::size_t i = 0, j = 0; i < rgb.Samples.size(); i += 3, j += 4) {
     ASSERT_EQ(bgr.Samples[i], rgb.Samples[i + 2]) << i;
     ASSERT_EQ(bgr.Samples[i + 1], rgb.Samples[i + 1]) << i;
+    std::uint32_t w;
+    std::memcpy(&w, &words.Samples[j], 4);
+    const std::uint32_t want = 0xFF000000u | (std::uint32_t{rgb.Samples[i]} << 16) |
+                               (std::uint32_t{rgb.Samples[i + 1]} << 8) | rgb.Samples[i + 2];
+    ASSERT_EQ(w, want) << i;
   }
   for (const char* file : {"jpeg-gray-nodpi.jpg", "jpeg-cmyk-adobe.jpg"})
-    EXPECT_FALSE(DecodeDCT(Bytes(Corpus(file)), true).BGR) << file;
+    for (const TDCTColorLayout layout : {clBGR, clXRGB32}) {
+      const TDCTImage other = DecodeDCT(Bytes(Corpus(file)), layout);
+      EXPECT_EQ(other.Layout, clRGB) << file;
+      EXPECT_EQ(other.Samples, DecodeDCT(Bytes(Corpus(file))).Samples) << file;
+    }
 }
 
 TEST(DCTDecoder, LeadingLineFeedIsSkipped) {

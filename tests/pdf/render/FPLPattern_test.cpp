@@ -339,6 +339,20 @@ TEST(TilingPattern, APatternUsedTwiceIsMadeOnce) {
   EXPECT_EQ(p.Pixel(70, 30), (TRGB{255, 0, 0}));
 }
 
+TEST(TilingPattern, EveryFillShowsTheSameTiles) {
+  // A two-colour cell with steps beyond its box (so the texture carries padding), filled
+  // in two areas one period apart in each direction: the second fill, made from the
+  // texture kept since the first, must show the same pixels.
+  const std::string cell = "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 3 3 4 4 re f";
+  const TPage p(PagePDF("/Pattern cs /P scn 0 0 40 30 re f 60 60 40 30 re f", "<< /Pattern << /P 5 0 R >> >>",
+                        {TilingPattern("[0 0 10 10]", "/XStep 20 /YStep 15", cell)}),
+                72, false);
+  // Page y 0..30 is device rows 70..100; page y 60..90 is rows 10..40.
+  for (int y = 1; y < 29; ++y)
+    for (int x = 1; x < 39; ++x) ASSERT_EQ(p.Pixel(x, 70 + y), p.Pixel(60 + x, 10 + y)) << x << "," << y;
+  EXPECT_EQ(p.Pixel(5, 95), (TRGB{0, 0, 255}));
+}
+
 TEST(TilingPattern, CellsThatDrawThemselvesEnd) {
   // P's cell fills with P; Q's cell with P and Q: nesting ends and the page renders.
   const std::string selfCell = "1 0 0 rg 0 0 5 5 re f /Pattern cs /P scn 5 5 5 5 re f";

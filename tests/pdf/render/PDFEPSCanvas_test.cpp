@@ -47,6 +47,14 @@ TEST(EPSCanvas, PictureInAParallelogramGetsItsOwnMatrix) {
   EXPECT_EQ(Body(g.Export)[0], "currentfile /ASCII85Decode filter /FlateDecode filter");
 }
 
+// Two pixels in cairo's word layouts.
+std::vector<std::uint8_t> Words(std::uint32_t A, std::uint32_t B) {
+  std::vector<std::uint8_t> v(8);
+  StorePixelWord(v.data(), A);
+  StorePixelWord(v.data() + 4, B);
+  return v;
+}
+
 TEST(EPSCanvas, GreyPicturesAreEightBitAndTransparencyBecomesAMask) {
   const struct {
     TPDFImagePixelFormat Format;
@@ -54,7 +62,13 @@ TEST(EPSCanvas, GreyPicturesAreEightBitAndTransparencyBecomesAMask) {
     std::optional<TPDFColorKeyRange> Key;
     const char* Space;
     bool Masked;
+    bool FullyTransparent = true;  // the mask is that of one hidden pixel
   } cases[] = {
+      {ipfRGB24, Words(0x00070707, 0xFF090909), {}, "/DeviceGray setcolorspace", false},
+      {ipfARGB32, Words(0xFF070707, 0x00000000), {}, "/DeviceGray setcolorspace", true},
+      // Premultiplied colours are written straight: 0x40 at half opacity is 0x80.
+      {ipfARGB32, Words(0xFF070707, 0x80404040), {}, "/DeviceGray setcolorspace", true, false},
+      {ipfARGB32, Words(0xFF070707, 0x80402010), {}, "/DeviceRGB setcolorspace", true, false},
       {ipfBGR24, {7, 7, 7, 9, 9, 9}, {}, "/DeviceGray setcolorspace", false},
       {ipfBGRA32, {7, 7, 7, 255, 1, 2, 3, 255}, {}, "/DeviceRGB setcolorspace", false},
       {ipfBGRA32, {7, 7, 7, 255, 1, 2, 3, 0}, {}, "/DeviceRGB setcolorspace", true},
@@ -63,12 +77,12 @@ TEST(EPSCanvas, GreyPicturesAreEightBitAndTransparencyBecomesAMask) {
   };
   for (const auto& c : cases) {
     TFixture f;
-    const int bpp = c.Format == ipfBGRA32 ? 4 : 3;
+    const int bpp = c.Format == ipfBGR24 ? 3 : 4;
     f.Canvas.DrawBitmap({2, 1, static_cast<std::size_t>(2 * bpp), c.Format, c.Pixels, c.Key}, {0, 1}, {1, 1}, {0, 0});
     const auto body = Body(f.Export);
     EXPECT_TRUE(Has(body, c.Space)) << c.Space;
     EXPECT_EQ(Has(body, "/ImageType 3 def"), c.Masked);
-    if (c.Masked) {
+    if (c.Masked && c.FullyTransparent) {
       EXPECT_EQ(FlateDecode(ASCII85Decode(body[2])), std::string("\xC0\xC0", 2));
     }
   }

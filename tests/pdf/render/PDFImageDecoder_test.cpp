@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CanvasTestSupport.h"
 #include "pdf/core/PDFDictionary.h"
@@ -38,8 +41,8 @@ std::unique_ptr<TLoaded> Load(const std::string& Dict, const std::string& Data) 
 }
 
 TRGB PixelOf(const TPDFImageDecoder& D, int X, int Y = 0) {
-  const std::uint8_t* p = &D.FPicture.BGR[(static_cast<std::size_t>(Y) * D.FPicture.Width + X) * 3];
-  return {p[2], p[1], p[0]};
+  const TPDFColorValue c = D.FPicture.ColorAt(X, Y);
+  return {static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>(c >> 16)};
 }
 
 TEST(ImageDecoder, RawSampleConversion) {
@@ -209,12 +212,77 @@ TEST(ImageDecoder, ColourKeyMakesMatchingSamplesTransparent) {
   EXPECT_EQ(t.Pixel(15, 5), (TRGB{0, 0, 0}));
 }
 
+// A canvas on cairo that asks for pictures with straight colours, as the EPS canvas does.
+class TStraightCanvas : public TPDFPictra {
+ public:
+  bool PrefersPremultipliedImages() const override { return false; }
+};
+
+// The decoder drawn on a fresh white bitmap; with Straight on a TStraightCanvas.
+std::vector<std::uint8_t> Drawn(TPDFImageDecoder& D, bool Straight = false, TPDFColorValue Fill = 0) {
+  TPDFBitmap bitmap(24, 18);
+  const std::unique_ptr<TPDFPictra> canvas = Straight ? std::make_unique<TStraightCanvas>() : std::make_unique<TPDFPictra>();
+  canvas->UseGDIPlusModel(bitmap, TGDIPlusSettings{});
+  // Scaled, sheared and mirrored, so that every pixel is sampled through the matrix.
+  D.Draw(*canvas, TPDFXForm{20, 4, -3, -14, 2, 16}, Fill);
+  canvas->Flush();
+  return {bitmap.Pixels().begin(), bitmap.Pixels().end()};
+}
+
+TEST(ImageDecoder, TheDrawableFormIsMadeOnceAndDrawsTheSameAgain) {
+  const std::string rgbJPEG = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-rgb-300dpi.jpg").value_or("");
+  const std::string cmykJPEG = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-cmyk-adobe.jpg").value_or("");
+  auto softMasked = [] {
+    auto l = std::make_unique<TLoaded>();
+    auto* mask = l->Structure.NewStreamWithDict(
+        PDFAs<TPDFDictionary>(l->Structure.Decode("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 >>")), "\x80\xF0");
+    auto* dict = PDFAs<TPDFDictionary>(l->Structure.Decode("<< /Width 3 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>"));
+    dict->Add("SMask", mask);
+    l->Decoder.LoadFromPDFStream(*l->Structure.NewStreamWithDict(dict, "\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x40\x80\xC0\x10\x20\x30\xFF\xFF\x00"));
+    return l;
+  };
+  struct TCase { const char* Name; std::function<std::unique_ptr<TLoaded>()> Make; };
+  const TCase cases[] = {
+      {"raw RGB", [] { return Load("<< /Width 3 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 >>",
+                                   "\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\x40\x80\xC0\x10\x20\x30\xFF\xFF\x00"); }},
+      {"RGB JPEG", [&] { return Load("<< /Width 120 /Height 90 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode >>", rgbJPEG); }},
+      {"soft mask of another size", softMasked},
+      {"keyed samples", [] { return Load("<< /Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 /Mask [0 10] >>", "\x05\x80"); }},
+      {"colour key on a CMYK JPEG", [&] {
+         return Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode"
+                     " /Mask [0 255 0 255 0 255 0 60] >>", cmykJPEG); }},
+      {"stencil", [] { return Load("<< /Width 2 /Height 1 /ImageMask true >>", "\x40"); }},
+  };
+  for (const TCase& c : cases) {
+    const auto first = c.Make();
+    ASSERT_TRUE(first->Decoder.FValidImage) << c.Name;
+    const std::size_t decodedBytes = first->Decoder.GetImageDataSize();
+    const auto once = Drawn(first->Decoder);
+    EXPECT_EQ(Drawn(first->Decoder), once) << c.Name << ": drawn again from the kept form";
+    if (first->Decoder.FMaskType != mtStencil)
+      EXPECT_LE(first->Decoder.GetImageDataSize(), decodedBytes) << c.Name << ": the drawable form replaces the picture";
+    // A decoder that made its form with straight colours draws the same, on either canvas.
+    const auto other = c.Make();
+    EXPECT_EQ(Drawn(other->Decoder, true), once) << c.Name;
+    EXPECT_EQ(Drawn(other->Decoder), once) << c.Name;
+  }
+}
+
+TEST(ImageDecoder, AStencilDrawnAgainTakesTheNewFillColour) {
+  const auto l = Load("<< /Width 2 /Height 1 /ImageMask true >>", "\x40");
+  const auto red = Drawn(l->Decoder, false, PackRGB(1, 0, 0));
+  const auto blue = Drawn(l->Decoder, false, PackRGB(0, 0, 1));
+  EXPECT_NE(red, blue);
+  EXPECT_EQ(blue, Drawn(Load("<< /Width 2 /Height 1 /ImageMask true >>", "\x40")->Decoder, false, PackRGB(0, 0, 1)));
+  EXPECT_EQ(Drawn(l->Decoder, false, PackRGB(1, 0, 0)), red);
+}
+
 TEST(ImageDecoder, JPEGDecodeArrayRules) {
   const std::string cmyk = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-cmyk-adobe.jpg").value_or("");
   const auto plain = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode >>", cmyk);
   const auto decoded = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode /Decode [1 0 1 0 1 0 1 0] >>", cmyk);
   ASSERT_TRUE(plain->Decoder.FValidImage);
-  EXPECT_NE(plain->Decoder.FPicture.BGR, decoded->Decoder.FPicture.BGR);
+  EXPECT_NE(plain->Decoder.FPicture.Pixels, decoded->Decoder.FPicture.Pixels);
   // A broken JPEG raises out of the decoder (the run that draws it ends).
   EXPECT_THROW(Load("<< /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>", "\xFF\xD8garbage"), EPDFError);
 }
@@ -228,7 +296,7 @@ TEST(ImageDecoder, FiltersBeforeAJPEGPassItWhole) {
   const auto direct = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode >>", jpeg);
   const auto wrapped = Load("<< /Width 1 /Height 1 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter [/AHx /DCTDecode] >>", hex + ">");
   ASSERT_TRUE(wrapped->Decoder.FValidImage);
-  EXPECT_EQ(wrapped->Decoder.FPicture.BGR, direct->Decoder.FPicture.BGR);
+  EXPECT_EQ(wrapped->Decoder.FPicture.Pixels, direct->Decoder.FPicture.Pixels);
 }
 
 TEST(ImageDecoder, JPXCMYKAndAlpha) {
