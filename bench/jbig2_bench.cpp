@@ -1,15 +1,17 @@
 // Decode speed of the JBIG2 decoder: each stream given is decoded N times and the time
-// per decode printed, with a checksum of the decoded page so that two builds can be
-// compared pixel for pixel.
+// per decode printed (wall clock, and the process's CPU time, which a busy machine
+// disturbs less). With --runs 0 a checksum of each decoded page is printed instead, so
+// that two builds can be compared pixel for pixel.
 //
 //   jbig2_bench [--runs N] [--fuzz-input] [--small-budget] FILE...
 //
 // Without FILE the A4 text page made by bench/make_bilevel_bench_data.sh is used
-// (build/bench/data/a4_text.jb2), the slowest stream we have. --runs 0 only prints the
-// checksums. --fuzz-input reads each file as the jbig2 fuzz target does (an odd first
-// byte announces a globals stream) and --small-budget uses that target's limits, so
-// that the fuzz corpus can be replayed through two builds and the outputs compared.
+// (build/bench/data/a4_text.jb2), the slowest stream we have. --fuzz-input reads each
+// file as the jbig2 fuzz target does (an odd first byte announces a globals stream) and
+// --small-budget uses that target's limits, so that the fuzz corpus can be replayed
+// through two builds and the outputs compared.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,30 +79,32 @@ int main(int argc, char** argv) {
     const TInput In = Split(Data, FuzzInput);
     rastelle::TJBIG2Params P;
     P.Globals = In.Globals;
-    std::string Result;
-    auto Decode = [&] {
+    auto Decode = [&]() -> std::string {
       try {
         const rastelle::TBilevelImage Page = rastelle::DecodeJBIG2(In.Image, P, Budget);
+        if (Runs > 0) return {};
         std::uint64_t H = 0xCBF29CE484222325ull;
         const int Size[2] = {Page.Width(), Page.Height()};
         H = Hash(H, Size, sizeof Size);
         H = Hash(H, Page.Pixels().data(), Page.Pixels().size());
         char Text[64];
         std::snprintf(Text, sizeof Text, "%dx%d %016llx", Page.Width(), Page.Height(), static_cast<unsigned long long>(H));
-        Result = Text;
+        return Text;
       } catch (const rastelle::EPDFError& E) {
-        Result = std::string("error ") + std::to_string(E.Kind()) + " " + E.what();
+        return std::string("error ") + std::to_string(E.Kind()) + " " + E.what();
       }
     };
-    Decode();
     if (Runs <= 0) {
-      std::printf("%s %s\n", File.c_str(), Result.c_str());
+      std::printf("%s %s\n", File.c_str(), Decode().c_str());
       continue;
     }
+    Decode();  // warm-up
     const auto Start = Clock::now();
+    const std::clock_t CpuStart = std::clock();
     for (int I = 0; I < Runs; ++I) Decode();
     const double Ms = std::chrono::duration<double, std::milli>(Clock::now() - Start).count() / Runs;
-    std::printf("%-40s %8.3f ms/decode  %s\n", File.substr(File.rfind('/') + 1).c_str(), Ms, Result.c_str());
+    const double CpuMs = 1000.0 * static_cast<double>(std::clock() - CpuStart) / CLOCKS_PER_SEC / Runs;
+    std::printf("%-48s %8.3f ms/decode  (%.3f ms CPU)\n", File.substr(File.rfind('/') + 1).c_str(), Ms, CpuMs);
   }
   return 0;
 }
