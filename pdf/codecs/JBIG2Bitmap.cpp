@@ -33,12 +33,14 @@ TJBIG2Bitmap::TJBIG2Bitmap(int Width, int Height)
 
 TJBIG2Bitmap::TJBIG2Bitmap(int Width, int Height, std::vector<std::uint8_t> Storage, int Fill)
     : FWidth(std::max(Width, 0)), FHeight(std::max(Height, 0)), FPixels(std::move(Storage)) {
-  FPixels.assign(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), static_cast<std::uint8_t>(Fill & 1));
+  FPixels.assign(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight),
+                 static_cast<std::uint8_t>(Fill & 1));
 }
 
 void TJBIG2Bitmap::Clear(int Value) noexcept { std::fill(FPixels.begin(), FPixels.end(), static_cast<std::uint8_t>(Value & 1)); }
 
-void TJBIG2Bitmap::Combine(const TJBIG2Bitmap& Source, std::int64_t X, std::int64_t Y, int Op, const TRect& Clip) noexcept {
+void TJBIG2Bitmap::Combine(const TJBIG2Bitmap& Source, std::int64_t X, std::int64_t Y, int Op,
+                           const TRect& Clip) noexcept {
   const std::int64_t X0 = std::max({X, Clip.X, std::int64_t{0}}), Y0 = std::max({Y, Clip.Y, std::int64_t{0}});
   const std::int64_t X1 = std::min({X + Source.Width(), Clip.X + Clip.Width, std::int64_t{FWidth}});
   const std::int64_t Y1 = std::min({Y + Source.Height(), Clip.Y + Clip.Height, std::int64_t{FHeight}});
@@ -121,7 +123,8 @@ TJBIG2Bitmap* TJBIG2BitmapFactory::Create(std::int64_t Width, std::int64_t Heigh
   std::vector<std::uint8_t> Storage;
   // Large bitmaps take released storage: fresh memory costs a page fault per page.
   if (Pixels >= 4096 && FSpare.capacity() >= Pixels && FSpare.capacity() / 4 <= Pixels) Storage = std::move(FSpare);
-  FBitmaps.push_back(std::make_unique<TJBIG2Bitmap>(static_cast<int>(Width), static_cast<int>(Height), std::move(Storage), Fill));
+  FBitmaps.push_back(
+      std::make_unique<TJBIG2Bitmap>(static_cast<int>(Width), static_cast<int>(Height), std::move(Storage), Fill));
   return FBitmaps.back().get();
 }
 

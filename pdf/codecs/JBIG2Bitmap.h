@@ -32,14 +32,13 @@ class TJBIG2Bitmap {
     if (X >= 0 && Y >= 0 && X < FWidth && Y < FHeight) Row(Y)[X] = static_cast<std::uint8_t>(V & 1);
   }
   void Clear(int Value) noexcept;
-  // Draws Source with its top-left corner at (X, Y), clipped to this bitmap.
-  void Combine(const TJBIG2Bitmap& Source, std::int64_t X, std::int64_t Y, int Op) noexcept {
-    Combine(Source, X, Y, Op, {0, 0, FWidth, FHeight});
-  }
-  // The same, clipped to Clip as well.
   struct TRect {
     std::int64_t X, Y, Width, Height;
   };
+  // Draws Source with its top-left corner at (X, Y), clipped to this bitmap (and to Clip).
+  void Combine(const TJBIG2Bitmap& Source, std::int64_t X, std::int64_t Y, int Op) noexcept {
+    Combine(Source, X, Y, Op, {0, 0, FWidth, FHeight});
+  }
   void Combine(const TJBIG2Bitmap& Source, std::int64_t X, std::int64_t Y, int Op, const TRect& Clip) noexcept;
   // Grows to NewHeight rows; the new rows take DefaultPixel.
   void Expand(int NewHeight, int DefaultPixel);

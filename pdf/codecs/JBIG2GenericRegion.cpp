@@ -62,7 +62,9 @@ void DecodeNominal(TJBIG2Bitmap& Out, bool TPGDON, TArithmeticDecoder& Decoder, 
     const std::uint8_t* Up2 = Y >= 2 && S.Bits2 ? Out.Row(Y - 2) : nullptr;
     const std::uint8_t* Up1 = Y >= 1 ? Out.Row(Y - 1) : nullptr;
     std::uint8_t* Row = Out.Row(Y);
-    auto Px = [W](const std::uint8_t* R, int X) __attribute__((always_inline)) -> std::uint32_t { return R && X < W ? R[X] : 0u; };
+    auto Px = [W](const std::uint8_t* R, int X) __attribute__((always_inline)) -> std::uint32_t {
+      return R && X < W ? R[X] : 0u;
+    };
     std::uint32_t R2 = 0, R1 = 0, R3 = 0;
     for (int I = 0; I < S.Reach2; ++I) R2 = R2 << 1 | Px(Up2, I);
     for (int I = 0; I < S.Reach1; ++I) R1 = R1 << 1 | Px(Up1, I);
@@ -102,7 +104,8 @@ constexpr TTemplateShape kShapes[4] = {
 };
 
 // Adaptive pixels anywhere, and the skip bitmap of halftone regions.
-void DecodeAnyPixels(TJBIG2Bitmap& Out, const TGenericRegionParams& P, TArithmeticDecoder& Decoder, std::uint8_t* Stats) {
+void DecodeAnyPixels(TJBIG2Bitmap& Out, const TGenericRegionParams& P, TArithmeticDecoder& Decoder,
+                     std::uint8_t* Stats) {
   TMQLocal MQ(Decoder);
   const int W = Out.Width(), H = Out.Height();
   const int T = P.GBTemplate & 3;

@@ -96,7 +96,8 @@ THuffmanTable::THuffmanTable(std::vector<THuffmanLine> Lines) {
     if (FCodes[I] >> Length) break;  // every later code is too large as well
     const std::size_t First = static_cast<std::size_t>(FCodes[I]) << (FLookupBits - Length);
     const std::size_t Count = std::size_t{1} << (FLookupBits - Length);
-    for (std::size_t K = First; K < First + Count; ++K) FLookup[K] = {static_cast<std::uint32_t>(I), static_cast<std::uint8_t>(Length)};
+    for (std::size_t K = First; K < First + Count; ++K)
+      FLookup[K] = {static_cast<std::uint32_t>(I), static_cast<std::uint8_t>(Length)};
   }
 }
 

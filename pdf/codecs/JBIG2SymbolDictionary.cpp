@@ -166,7 +166,8 @@ void TSymbolDictionarySegment::Decode(TJBIG2StreamDecoder& Decoder) {
             TP.DT = &StandardHuffmanTable(11);
             TP.RDW = TP.RDH = TP.RDX = TP.RDY = &StandardHuffmanTable(15);
             TP.RSIZE = &StandardHuffmanTable(1);
-            DecodeTextRegion(TTextRegionTarget::Whole(*Symbol), TP, R, Arith ? &*Arith : nullptr, TextContexts.get(), GRStats, Factory);
+            DecodeTextRegion(TTextRegionTarget::Whole(*Symbol), TP, R, Arith ? &*Arith : nullptr, TextContexts.get(),
+                             GRStats, Factory);
           } else {
             // One refined symbol: its ID and offsets, then the refinement.
             std::uint32_t ID;
