@@ -11,6 +11,11 @@ TBilevelImage::TBilevelImage(int Width, int Height)
     : FWidth(std::max(Width, 0)), FHeight(std::max(Height, 0)),
       FPixels(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), 0) {}
 
+TBilevelImage::TBilevelImage(int Width, int Height, std::vector<std::uint8_t> Pixels)
+    : FWidth(std::max(Width, 0)), FHeight(std::max(Height, 0)), FPixels(std::move(Pixels)) {
+  FPixels.resize(static_cast<std::size_t>(FWidth) * static_cast<std::size_t>(FHeight), 0);
+}
+
 std::vector<std::uint8_t> TBilevelImage::Packed() const {
   const std::size_t PackedStride = (static_cast<std::size_t>(FWidth) + 7) / 8;
   std::vector<std::uint8_t> Out(PackedStride * static_cast<std::size_t>(FHeight), 0);

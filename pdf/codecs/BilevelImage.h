@@ -21,6 +21,8 @@ class TBilevelImage {
   TBilevelImage() = default;
   // All pixels 0. The caller has checked Width × Height against the limits.
   TBilevelImage(int Width, int Height);
+  // Takes Pixels as they are: Width × Height bytes, rows top first.
+  TBilevelImage(int Width, int Height, std::vector<std::uint8_t> Pixels);
 
   int Width() const noexcept { return FWidth; }
   int Height() const noexcept { return FHeight; }

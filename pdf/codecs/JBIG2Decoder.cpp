@@ -18,12 +18,12 @@ bool TFPLJBIG2Decoder::LoadFromByteArray(std::span<const std::uint8_t> ImageData
   if (!GlobalData.empty()) Decoder.setGlobalData(GlobalData);
   Decoder.decodeJBIG2(ImageData);
   Warnings = Decoder.Warnings();
-  const jbig2::TJBIG2Bitmap* Page = Decoder.getPageAsJBIG2Bitmap(0);
+  jbig2::TJBIG2Bitmap* Page = Decoder.getPageAsJBIG2Bitmap(0);
   if (!Page || Page->Width() <= 0 || Page->Height() <= 0) return false;
   FWidth = Page->Width();
   FHeight = Page->Height();
-  FScanlines = TBilevelImage(FWidth, FHeight);
-  for (int Y = 0; Y < FHeight; ++Y) std::memcpy(FScanlines.Row(Y), Page->Row(Y), static_cast<std::size_t>(FWidth));
+  // Both hold one byte per pixel without row padding: the page's pixels move over.
+  FScanlines = TBilevelImage(FWidth, FHeight, Page->TakePixels());
   return true;
 }
 

@@ -39,6 +39,7 @@ void TPatternDictionarySegment::readSegment(TJBIG2StreamDecoder& Decoder) {
     Collective.GetSlice(static_cast<int>(G * HDPW), 0, *Pattern);
     FPatterns.push_back(Pattern);
   }
+  Decoder.Factory().Release(Collective);
 }
 
 void THalftoneRegionSegment::readSegment(TJBIG2StreamDecoder& Decoder) {
@@ -119,6 +120,8 @@ void THalftoneRegionSegment::readSegment(TJBIG2StreamDecoder& Decoder) {
       Region.Combine(Pattern, CellX(M, N), CellY(M, N), H_COMB_OP);
     }
   }
+  for (auto* Plane : Planes) Factory.Release(*Plane);
+  if (Skip) Factory.Release(*Skip);
   Deliver(Decoder, Region, false);
 }
 

@@ -85,9 +85,47 @@ THuffmanTable::THuffmanTable(std::vector<THuffmanLine> Lines) {
     FCodes[I] = static_cast<std::uint32_t>(Code++);
     if (FLines[I].Kind == THuffmanLine::hlOOB) FHasOOB = true;
   }
+  // Codes of up to FLookupBits bits are found by one lookup. A code too large for its
+  // length (lengths that ask for more codes than there are) can never be read and
+  // stays out of the table.
+  FLookupBits = std::min(FMaxLength, 9);
+  if (FLookupBits == 0) return;
+  FLookup.resize(std::size_t{1} << FLookupBits);
+  for (std::size_t I = 0; I < FLines.size() && FLines[I].PrefixLength <= FLookupBits; ++I) {
+    const int Length = FLines[I].PrefixLength;
+    if (FCodes[I] >> Length) break;  // every later code is too large as well
+    const std::size_t First = static_cast<std::size_t>(FCodes[I]) << (FLookupBits - Length);
+    const std::size_t Count = std::size_t{1} << (FLookupBits - Length);
+    for (std::size_t K = First; K < First + Count; ++K)
+      FLookup[K] = {static_cast<std::uint32_t>(I), static_cast<std::uint8_t>(Length)};
+  }
 }
 
 THuffmanResult THuffmanTable::Decode(TStreamReader& Reader) const {
+  if (FLookupBits > 0) {
+    const TLookupEntry& E = FLookup[Reader.PeekBits(FLookupBits)];
+    if (E.Length > 0 && E.Length <= Reader.BitsLeft()) {
+      Reader.SkipBits(E.Length);
+      return Finish(FLines[E.Line], Reader);
+    }
+  }
+  // Longer codes, codes that run past the data, and no code at all.
+  return DecodeBitByBit(Reader);
+}
+
+THuffmanResult THuffmanTable::Finish(const THuffmanLine& Line, TStreamReader& Reader) const {
+  if (Line.Kind == THuffmanLine::hlOOB) return {0, true, true};
+  const std::int64_t Offset = Line.RangeLength > 0 ? Reader.ReadBits(Line.RangeLength) : 0;
+  std::int64_t V;
+  if (Line.Kind == THuffmanLine::hlLower)
+    V = static_cast<std::int64_t>(Line.RangeLow) - Offset;
+  else
+    V = static_cast<std::int64_t>(Line.RangeLow) + Offset;
+  if (V > 0x7FFFFFFF || V < -0x7FFFFFFF) return {0, false, false};
+  return {static_cast<std::int32_t>(V), false, !Reader.BufferOverrun()};
+}
+
+THuffmanResult THuffmanTable::DecodeBitByBit(TStreamReader& Reader) const {
   std::uint32_t Code = 0;
   for (int Length = 1; Length <= FMaxLength; ++Length) {
     Code = Code << 1 | static_cast<std::uint32_t>(Reader.ReadBit());
@@ -98,16 +136,7 @@ THuffmanResult THuffmanTable::Decode(TStreamReader& Reader) const {
     const std::uint32_t Offset = Code - FCodes[static_cast<std::size_t>(First)];
     const std::size_t I = static_cast<std::size_t>(First) + Offset;
     if (Code < FCodes[static_cast<std::size_t>(First)] || I >= FLines.size() || FLines[I].PrefixLength != Length) continue;
-    const THuffmanLine& Line = FLines[I];
-    if (Line.Kind == THuffmanLine::hlOOB) return {0, true, true};
-    const std::int64_t Offset2 = Line.RangeLength > 0 ? Reader.ReadBits(Line.RangeLength) : 0;
-    std::int64_t V;
-    if (Line.Kind == THuffmanLine::hlLower)
-      V = static_cast<std::int64_t>(Line.RangeLow) - Offset2;
-    else
-      V = static_cast<std::int64_t>(Line.RangeLow) + Offset2;
-    if (V > 0x7FFFFFFF || V < -0x7FFFFFFF) return {0, false, false};
-    return {static_cast<std::int32_t>(V), false, !Reader.BufferOverrun()};
+    return Finish(FLines[I], Reader);
   }
   return {0, false, false};
 }

@@ -32,11 +32,22 @@ class THuffmanTable {
   bool HasOOB() const noexcept { return FHasOOB; }
 
  private:
+  // The line a code of at most FLookupBits bits names, found by the next FLookupBits
+  // bits; Length 0 where no such code begins.
+  struct TLookupEntry {
+    std::uint32_t Line = 0;
+    std::uint8_t Length = 0;
+  };
+  THuffmanResult DecodeBitByBit(TStreamReader& Reader) const;
+  THuffmanResult Finish(const THuffmanLine& Line, TStreamReader& Reader) const;
+
   std::vector<THuffmanLine> FLines;  // ordered by prefix length, then by line order
   std::vector<std::uint32_t> FCodes;
   std::vector<int> FFirstOfLength;  // index into FLines per prefix length, -1 if none
   int FMaxLength = 0;
   bool FHasOOB = false;
+  int FLookupBits = 0;
+  std::vector<TLookupEntry> FLookup;
 };
 
 // Table B.Number (1 to 15).

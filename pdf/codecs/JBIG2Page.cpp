@@ -17,8 +17,7 @@ void TPageInformationSegment::readSegment(TJBIG2StreamDecoder& Decoder) {
   FStriping = R.ReadUInt16();
   // A page of unknown height starts as one stripe and grows as regions arrive.
   const std::int64_t Rows = HeightUnknown() ? MaxStripeSize() : static_cast<std::int64_t>(FHeight);
-  FBitmap = Decoder.Factory().Create(FWidth, Rows);
-  FBitmap->Clear(DefaultPixel());
+  FBitmap = Decoder.Factory().Create(FWidth, Rows, DefaultPixel());
 }
 
 void TPageInformationSegment::ExtendTo(TJBIG2StreamDecoder& Decoder, std::int64_t Rows) {

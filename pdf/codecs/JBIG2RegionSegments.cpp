@@ -20,6 +20,7 @@ void TRegionSegment::ReadRegionInfo(TStreamReader& Reader) {
 void TRegionSegment::Deliver(TJBIG2StreamDecoder& Decoder, TJBIG2Bitmap& Bitmap, bool MayExtendPage) {
   if (IsImmediate()) {
     Decoder.Page().Compose(Decoder, Bitmap, FRegion.X, FRegion.Y, FRegion.CombinationOperator, MayExtendPage);
+    Decoder.Factory().Release(Bitmap);
   } else {
     Bitmap.Number = static_cast<int>(FHeader.SegmentNumber);
     Decoder.appendBitmap(&Bitmap);
@@ -89,6 +90,7 @@ void TRefinementRegionSegment::readSegment(TJBIG2StreamDecoder& Decoder) {
   TArithmeticDecoder Arith(R.Rest(), Decoder.Factory());
   TArithmeticDecoderStats Stats(kRefinementContexts);
   DecodeRefinementRegion(Bitmap, P, Arith, Stats);
+  if (Referred.empty()) Decoder.Factory().Release(*Reference);
   Deliver(Decoder, Bitmap, true);
 }
 

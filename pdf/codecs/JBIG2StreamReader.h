@@ -22,6 +22,17 @@ class TStreamReader {
   std::uint32_t ReadBits(int Count) noexcept;
   int ReadBit() noexcept;
   void AlignToByte() noexcept;
+  // The next Count bits (1 to 24) without reading them; bits past the end are 0.
+  std::uint32_t PeekBits(int Count) const noexcept;
+  // Bits still to read, and skipping some of them (at most BitsLeft()).
+  std::size_t BitsLeft() const noexcept {
+    return FPos < FData.size() ? (FData.size() - FPos) * 8 - static_cast<std::size_t>(FBit) : 0;
+  }
+  void SkipBits(int Count) noexcept {
+    const std::size_t Bits = static_cast<std::size_t>(FBit) + static_cast<std::size_t>(Count);
+    FPos += Bits >> 3;
+    FBit = static_cast<int>(Bits & 7);
+  }
 
   // Byte position (a partly read byte counts as read).
   std::size_t Position() const noexcept { return FPos + (FBit ? 1 : 0); }

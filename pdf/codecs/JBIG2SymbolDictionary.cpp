@@ -26,14 +26,21 @@ struct TSymbolDictionaryFlags {
   int SD_TEMPLATE, SD_R_TEMPLATE;
 };
 
-// Rows of ceil(Width / 8) bytes, most significant bit first.
+// Rows of ceil(Width / 8) bytes, most significant bit first; bytes the data lacks read
+// as 0.
 void ReadUncompressed(TStreamReader& R, TJBIG2Bitmap& B) {
-  for (int Y = 0; Y < B.Height(); ++Y) {
-    for (int X = 0; X < B.Width(); X += 8) {
-      const std::uint8_t Byte = R.ReadByte();
-      for (int K = 0; K < 8 && X + K < B.Width(); ++K) B.Row(Y)[X + K] = (Byte >> (7 - K)) & 1;
-    }
+  const std::size_t Stride = (static_cast<std::size_t>(B.Width()) + 7) / 8;
+  const std::size_t Bytes = Stride * static_cast<std::size_t>(B.Height());
+  if (Bytes == 0) return;
+  const std::span<const std::uint8_t> Rest = R.Rest();
+  if (Rest.size() >= Bytes) {
+    B.SetFromPacked(Rest.subspan(0, Bytes), Stride);
+  } else {
+    std::vector<std::uint8_t> Padded(Rest.begin(), Rest.end());
+    Padded.resize(Bytes, 0);
+    B.SetFromPacked(Padded, Stride);
   }
+  R.SkipBytes(Bytes);
 }
 
 }  // namespace
@@ -159,7 +166,8 @@ void TSymbolDictionarySegment::Decode(TJBIG2StreamDecoder& Decoder) {
             TP.DT = &StandardHuffmanTable(11);
             TP.RDW = TP.RDH = TP.RDX = TP.RDY = &StandardHuffmanTable(15);
             TP.RSIZE = &StandardHuffmanTable(1);
-            DecodeTextRegion(*Symbol, TP, R, Arith ? &*Arith : nullptr, TextContexts.get(), GRStats, Factory);
+            DecodeTextRegion(TTextRegionTarget::Whole(*Symbol), TP, R, Arith ? &*Arith : nullptr, TextContexts.get(),
+                             GRStats, Factory);
           } else {
             // One refined symbol: its ID and offsets, then the refinement.
             std::uint32_t ID;
@@ -225,6 +233,7 @@ void TSymbolDictionarySegment::Decode(TJBIG2StreamDecoder& Decoder) {
         X += W;
         Symbols.push_back(Symbol);
       }
+      Factory.Release(Collective);
       NewWidths.clear();
     }
     if (Failed()) break;

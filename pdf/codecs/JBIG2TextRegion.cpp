@@ -1,5 +1,6 @@
 #include "pdf/codecs/JBIG2TextRegion.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -53,9 +54,10 @@ struct TValueSource {
 
 }  // namespace
 
-void DecodeTextRegion(TJBIG2Bitmap& Out, const TTextRegionParams& P, TStreamReader& Reader, TArithmeticDecoder* Arith,
-                      TTextRegionContexts* C, TArithmeticDecoderStats& GRStats, TJBIG2BitmapFactory& Factory) {
-  Out.Clear(P.SBDEFPIXEL);
+void DecodeTextRegion(const TTextRegionTarget& Out, const TTextRegionParams& P, TStreamReader& Reader,
+                      TArithmeticDecoder* Arith, TTextRegionContexts* C, TArithmeticDecoderStats& GRStats,
+                      TJBIG2BitmapFactory& Factory) {
+  const TJBIG2Bitmap::TRect Clip{Out.X, Out.Y, Out.Width, Out.Height};
   const bool Huff = P.SBHUFF;
   if (!Huff && (!Arith || !C)) return;
   TValueSource V{Reader, Arith};
@@ -98,6 +100,7 @@ void DecodeTextRegion(TJBIG2Bitmap& Out, const TTextRegionParams& P, TStreamRead
       if (Reader.BufferOverrun() && Huff) break;
       const TJBIG2Bitmap* IB = ID < P.SBSYMS.size() ? P.SBSYMS[ID] : nullptr;
       const int RI = !P.SBREFINE ? 0 : Huff ? Reader.ReadBit() : static_cast<int>(V.Must(nullptr, &C->IARI));
+      TJBIG2Bitmap* Refined = nullptr;
       if (RI) {
         const std::int64_t RDW = V.Must(Table(P.RDW), Ctx(&TTextRegionContexts::IARDW));
         const std::int64_t RDH = V.Must(Table(P.RDH), Ctx(&TTextRegionContexts::IARDH));
@@ -118,14 +121,14 @@ void DecodeTextRegion(TJBIG2Bitmap& Out, const TTextRegionParams& P, TStreamRead
           RP.DX = ReferenceOffset((RDW >> 1) + RDX);
           RP.DY = ReferenceOffset((RDH >> 1) + RDY);
           RP.ATX[0] = P.RATX[0], RP.ATX[1] = P.RATX[1], RP.ATY[0] = P.RATY[0], RP.ATY[1] = P.RATY[1];
-          TJBIG2Bitmap& Refined = *Factory.Create(IB->Width() + RDW, IB->Height() + RDH);
+          Refined = Factory.Create(IB->Width() + RDW, IB->Height() + RDH);
           if (Huff) {
             TArithmeticDecoder Local(Reader.Rest(), Factory);
-            DecodeRefinementRegion(Refined, RP, Local, GRStats);
+            DecodeRefinementRegion(*Refined, RP, Local, GRStats);
           } else {
-            DecodeRefinementRegion(Refined, RP, *Arith, GRStats);
+            DecodeRefinementRegion(*Refined, RP, *Arith, GRStats);
           }
-          IB = &Refined;
+          IB = Refined;
         }
         if (Huff) Reader.Seek(Start + static_cast<std::size_t>(BMSize));
       }
@@ -145,7 +148,8 @@ void DecodeTextRegion(TJBIG2Bitmap& Out, const TTextRegionParams& P, TStreamRead
       }
       if (IB) {
         Factory.Work(static_cast<std::uint64_t>(WI * HI));
-        Out.Combine(*IB, X, Y, P.SBCOMBOP);
+        Out.Bitmap->Combine(*IB, Out.X + X, Out.Y + Y, P.SBCOMBOP, Clip);
+        if (Refined) Factory.Release(*Refined);  // drawn once, never read again
       }
       if (!P.TRANSPOSED && !Right) CurS += WI - 1;
       if (P.TRANSPOSED && !Bottom) CurS += HI - 1;
@@ -246,12 +250,31 @@ void TTextRegionSegment::readSegment(TJBIG2StreamDecoder& Decoder) {
     }
   }
   P.SBSYMS = Symbols;
-  TJBIG2Bitmap& Bitmap = *Decoder.Factory().Create(FRegion.Width, FRegion.Height);
+  // An immediate region whose instances are ORed onto 0 and which is ORed into the page
+  // is drawn straight into the page, clipped to where the region lies there: the same
+  // pixels without filling and composing a region-sized bitmap (often the whole page).
+  TJBIG2Bitmap* Page = Decoder.getPageAsJBIG2Bitmap(0);
+  const bool Direct =
+      Page && IsImmediate() && FRegion.CombinationOperator == coOr && P.SBCOMBOP == coOr && P.SBDEFPIXEL == 0;
+  TJBIG2Bitmap* Bitmap = nullptr;
+  TTextRegionTarget Target;
+  if (Direct) {
+    Decoder.Factory().Reserve(FRegion.Width, FRegion.Height);
+    Target = {Page, std::max(FRegion.X, 0), std::max(FRegion.Y, 0), FRegion.Width, FRegion.Height};
+  } else {
+    Bitmap = Decoder.Factory().Create(FRegion.Width, FRegion.Height, P.SBDEFPIXEL);
+    Target = TTextRegionTarget::Whole(*Bitmap);
+  }
+  auto Finish = [&] {
+    if (Direct)  // what composing the region would have cost
+      Decoder.Factory().Work(static_cast<std::uint64_t>(FRegion.Width) * FRegion.Height);
+    else
+      Deliver(Decoder, *Bitmap, false);
+  };
   if (UserTable) {
     // User-supplied Huffman tables are not interpreted: the instances cannot be decoded.
     Decoder.Warn("text region with user-supplied Huffman tables not decoded");
-    Bitmap.Clear(P.SBDEFPIXEL);
-    Deliver(Decoder, Bitmap, false);
+    Finish();
     return;
   }
   std::optional<THuffmanTable> SymbolCodes;
@@ -261,8 +284,7 @@ void TTextRegionSegment::readSegment(TJBIG2StreamDecoder& Decoder) {
     SymbolCodes = ReadSymbolIDTable(R, Symbols.size());
     if (!SymbolCodes) {
       Decoder.Warn("text region with a damaged symbol code table not decoded");
-      Bitmap.Clear(P.SBDEFPIXEL);
-      Deliver(Decoder, Bitmap, false);
+      Finish();
       return;
     }
     P.SymbolCodes = &*SymbolCodes;
@@ -272,8 +294,8 @@ void TTextRegionSegment::readSegment(TJBIG2StreamDecoder& Decoder) {
     Contexts = std::make_unique<TTextRegionContexts>(P.SBSYMCODELEN);
   }
   TArithmeticDecoderStats GRStats(kRefinementContexts);
-  DecodeTextRegion(Bitmap, P, R, Arith.get(), Contexts.get(), GRStats, Decoder.Factory());
-  Deliver(Decoder, Bitmap, false);
+  DecodeTextRegion(Target, P, R, Arith.get(), Contexts.get(), GRStats, Decoder.Factory());
+  Finish();
 }
 
 }  // namespace rastelle::jbig2

@@ -41,11 +41,21 @@ struct TTextRegionContexts {
   TSymbolIDDecoder IAID;
 };
 
-// Fills Out with SBDEFPIXEL and draws the instances. Huffman coding reads from Reader;
-// arithmetic coding uses Arith and Contexts. Refinement uses GRStats. Damaged or
-// truncated data ends the region with the instances drawn so far.
-void DecodeTextRegion(TJBIG2Bitmap& Out, const TTextRegionParams& P, TStreamReader& Reader, TArithmeticDecoder* Arith,
-                      TTextRegionContexts* Contexts, TArithmeticDecoderStats& GRStats, TJBIG2BitmapFactory& Factory);
+// Where the instances go: the region of Width × Height whose top-left corner lies at
+// (X, Y) in Bitmap. Instances are clipped to the region.
+struct TTextRegionTarget {
+  TJBIG2Bitmap* Bitmap = nullptr;
+  std::int64_t X = 0, Y = 0, Width = 0, Height = 0;
+  static TTextRegionTarget Whole(TJBIG2Bitmap& B) { return {&B, 0, 0, B.Width(), B.Height()}; }
+};
+
+// Draws the instances into Out, whose region the caller has filled with SBDEFPIXEL.
+// Huffman coding reads from Reader; arithmetic coding uses Arith and Contexts.
+// Refinement uses GRStats. Damaged or truncated data ends the region with the instances
+// drawn so far.
+void DecodeTextRegion(const TTextRegionTarget& Out, const TTextRegionParams& P, TStreamReader& Reader,
+                      TArithmeticDecoder* Arith, TTextRegionContexts* Contexts, TArithmeticDecoderStats& GRStats,
+                      TJBIG2BitmapFactory& Factory);
 
 class TTextRegionSegment : public TRegionSegment {
  public:

@@ -49,6 +49,14 @@ inline std::optional<TBilevelImage> ReadPBM(const std::string& Path) {
   return Image;
 }
 
+// Bits written as text, most significant first, padded with 0 to whole bytes.
+inline std::vector<std::uint8_t> FromBits(const std::string& Bits) {
+  std::vector<std::uint8_t> B((Bits.size() + 7) / 8, 0);
+  for (std::size_t I = 0; I < Bits.size(); ++I)
+    if (Bits[I] == '1') B[I / 8] |= static_cast<std::uint8_t>(0x80 >> (I % 8));
+  return B;
+}
+
 // Pixels that differ between two images of the same size (or -1 when the sizes differ).
 inline long CountDifferences(const TBilevelImage& A, const TBilevelImage& B, bool InvertB = false) {
   if (A.Width() != B.Width() || A.Height() != B.Height()) return -1;

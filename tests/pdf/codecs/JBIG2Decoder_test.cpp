@@ -44,6 +44,8 @@ Bytes Segment(std::uint32_t Number, int Type, std::vector<std::uint8_t> Referred
   return S;
 }
 
+void Append(Bytes& To, const Bytes& More) { To.insert(To.end(), More.begin(), More.end()); }
+
 Bytes PageInfo(std::uint32_t Width, std::uint32_t Height) {
   Bytes D(19, 0);
   Put32(D, 0, Width);
@@ -110,6 +112,54 @@ TEST(JBIG2Decoder, SymbolDictionaryFromGlobals) {
   const auto Expected = ReadPBM(FixturePath("jbig2/smiley.pbm"));
   EXPECT_EQ(CountDifferences(DecodeJBIG2(Image, P), *Expected), 0);
   EXPECT_THROW(DecodeJBIG2(Image), EPDFError);  // without globals the dictionary is missing
+}
+
+// An immediate text region ORed into the page is drawn straight into it, other operators
+// go through a bitmap of the region: either way the instances are clipped to the region
+// (and to the page), and a region offset below 0 puts the region at the page edge.
+TEST(JBIG2Decoder, TextRegionInstancesAreClippedToTheRegion) {
+  using testutil::FromBits;
+  // One black 8 x 8 symbol, Huffman coded with an uncompressed bitmap.
+  Bytes Dict = {0x00, 0x01, 0, 0, 0, 1, 0, 0, 0, 1};  // SD_HUFF; one symbol exported, one new
+  Append(Dict, FromBits("1110100" "1110101" "111111" "00000"));  // height 8, width 8, end of class, no MMR
+  Dict.insert(Dict.end(), 8, 0xFF);
+  Append(Dict, FromBits("00000" "00001"));  // export flags: none skipped, one exported
+  struct TCase {
+    std::int32_t X, Y;
+    int Op;
+    int Left, Top, Right, Bottom;  // the black pixels in the 64 x 64 page
+  };
+  const TCase Cases[] = {
+      {16, 16, 0, 32, 32, 36, 36},  // OR: straight into the page
+      {16, 16, 2, 32, 32, 36, 36},  // XOR and REPLACE through a region bitmap
+      {16, 16, 4, 32, 32, 36, 36},
+      {-4, 16, 0, 16, 32, 20, 36},  // the region moves to x = 0
+      {-4, 16, 2, 16, 32, 20, 36},
+      {16, 44, 0, 32, 60, 36, 64},  // the page's bottom edge clips as well
+      {16, 44, 4, 32, 60, 36, 64},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.X << "," << C.Y << " op " << C.Op);
+    Bytes Region(17, 0);  // 20 x 20 at (X, Y)
+    Put32(Region, 0, 20);
+    Put32(Region, 4, 20);
+    Put32(Region, 8, static_cast<std::uint32_t>(C.X));
+    Put32(Region, 12, static_cast<std::uint32_t>(C.Y));
+    Region[16] = static_cast<std::uint8_t>(C.Op);
+    Append(Region, {0x00, 0x11, 0x00, 0x00, 0, 0, 0, 1});  // SB_HUFF, top-left, OR onto 0; standard tables; one instance
+    Append(Region, FromBits("00000001" + std::string(33 * 4, '0') + "0"));  // symbol code lengths: symbol 0 has 1 bit
+    Append(Region, FromBits("0" "111101000" "000010000" "0" "01"));  // strip at T 16, S 16, symbol 0, end of strip
+    Bytes Data = PageInfo(64, 64);
+    Append(Data, Segment(1, 0, {}, Dict));
+    Append(Data, Segment(2, 6, {1}, Region));
+    const TBilevelImage Page = DecodeJBIG2(Data);
+    long Wrong = 0;
+    for (int Y = 0; Y < 64; ++Y)
+      for (int X = 0; X < 64; ++X)
+        Wrong += Page.Pixel(X, Y) != (X >= C.Left && X < C.Right && Y >= C.Top && Y < C.Bottom ? 1 : 0);
+    EXPECT_EQ(Wrong, 0);
+    EXPECT_EQ(Black(Page), (C.Right - C.Left) * (C.Bottom - C.Top));
+  }
 }
 
 TEST(JBIG2Decoder, StripedPageOfUnknownHeightGrows) {
