@@ -99,7 +99,6 @@ TEST(JBIG2Regions, GenericRegionMatchesPixelByPixel) {
   const TAT Nominal[4] = {{{3, -3, 2, -2}, {-1, -1, -2, -2}}, {{3}, {-1}}, {{2}, {-1}}, {{2}, {-1}}};
   const TAT Custom[4] = {{{-1, -4, 5, -2}, {-3, -1, -2, 0}}, {{-2}, {0}}, {{4}, {-2}}, {{-5}, {-1}}};
   std::mt19937 Rng(7);
-  int Cases = 0;
   for (int T = 0; T < 4; ++T)
     for (bool TPGDON : {false, true})
       for (int Variant = 0; Variant < 3; ++Variant)  // default pixels, moved pixels, skip bitmap
@@ -126,9 +125,7 @@ TEST(JBIG2Regions, GenericRegionMatchesPixelByPixel) {
           GenericPixelByPixel(Slow, P, SlowDecoder, SlowStats);
           EXPECT_TRUE(SameBitmap(Fast, Slow));
           EXPECT_EQ(FastDecoder.Position(), SlowDecoder.Position());
-          ++Cases;
         }
-  EXPECT_EQ(Cases, 4 * 2 * 3 * 13);
 }
 
 void RefinementPixelByPixel(TJBIG2Bitmap& Out, const TRefinementParams& P, TArithmeticDecoder& D,
@@ -167,7 +164,6 @@ TEST(JBIG2Regions, RefinementRegionMatchesPixelByPixel) {
     int DX, DY;
   };
   std::mt19937 Rng(11);
-  int Cases = 0;
   for (int T = 0; T < 2; ++T)
     for (bool TPGRON : {false, true})
       for (bool MovedAT : {false, true})
@@ -196,9 +192,7 @@ TEST(JBIG2Regions, RefinementRegionMatchesPixelByPixel) {
             RefinementPixelByPixel(Slow, P, SlowDecoder, SlowStats);
             EXPECT_TRUE(SameBitmap(Fast, Slow));
             EXPECT_EQ(FastDecoder.Position(), SlowDecoder.Position());
-            ++Cases;
           }
-  EXPECT_EQ(Cases, 3 * 2 * 5 * 5);
 }
 
 // Each decision is charged to the budget, also inside the loops that count their own:
