@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <filesystem>
+
+#include "tests/support/GermanLocale.h"
 
 namespace rastelle {
 namespace {
@@ -80,23 +81,13 @@ TEST(IKPDFObject, CachedStreamWritesTheSameBytesAndCannotMoveTwice) {
 }
 
 TEST(IKPDFObject, NumbersIgnoreTheLocale) {
-  const char* old = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-    // Build the locale privately when the system has its source but not the compiled form.
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "locales";
-    std::filesystem::create_directories(dir);
-    const std::string make = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(make.c_str()) == 0) {
-      setenv("LOCPATH", dir.c_str(), 1);
-      std::setlocale(LC_ALL, "de_DE.UTF-8");
-    }
+  if (!test::UseGermanLocale() || std::string(std::localeconv()->decimal_point) != ",") {
+    test::UseClassicLocale();
+    GTEST_SKIP() << "no German locale";
   }
-  const std::lconv* conv = std::localeconv();
-  if (!conv || std::string(conv->decimal_point) != ",") GTEST_SKIP() << "no German locale";
   const std::string real = IKReal(297.5)->Text();
   const std::string fixed = IKFormatFixed(-0.5);
-  std::setlocale(LC_ALL, saved.c_str());
+  test::UseClassicLocale();
   EXPECT_EQ(real, "297.50");
   EXPECT_EQ(fixed, "-0.50");
 }

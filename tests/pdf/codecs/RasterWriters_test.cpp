@@ -8,18 +8,8 @@
 #include <limits>
 #include <locale>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define RASTELLE_LEAK_CHECKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RASTELLE_LEAK_CHECKS 1
-#endif
-#endif
-#ifdef RASTELLE_LEAK_CHECKS
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "WriterDecoders.h"
+#include "tests/support/GermanLocale.h"
 
 namespace rastelle {
 namespace {
@@ -114,41 +104,6 @@ TEST(WriteRasterImage, OutOfRangeQualityIsClamped) {
   }
 }
 
-// glibc keeps allocations of its own when a locale comes from LOCPATH; they are not ours.
-class TLeakCheckPause {
- public:
-#ifdef RASTELLE_LEAK_CHECKS
-  TLeakCheckPause() { __lsan_disable(); }
-  ~TLeakCheckPause() { __lsan_enable(); }
-#else
-  ~TLeakCheckPause() {}
-#endif
-};
-
-// Makes a German locale current, compiling one into a scratch folder (once) when the
-// system has none installed. False when neither works.
-bool UseGermanLocale() {
-  TLeakCheckPause Pause;
-  for (const char* Name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"})
-    if (std::setlocale(LC_ALL, Name)) return true;
-  const std::filesystem::path Dir = std::filesystem::temp_directory_path() / "rastelle-de-locale";
-  if (!std::filesystem::exists(Dir / "de_DE.UTF-8" / "LC_NUMERIC")) {
-    std::filesystem::create_directories(Dir);
-    const std::string Command =
-        "localedef -i de_DE -f UTF-8 '" + (Dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(Command.c_str()) != 0 && !std::filesystem::exists(Dir / "de_DE.UTF-8" / "LC_NUMERIC"))
-      return false;
-  }
-  setenv("LOCPATH", Dir.c_str(), 1);
-  return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-}
-
-void UseClassicLocale() {
-  TLeakCheckPause Pause;
-  std::setlocale(LC_ALL, "C");
-  unsetenv("LOCPATH");
-}
-
 TEST(WriteRasterImage, GermanLocaleChangesNoByte) {
   const TPDFBitmap Page = test::MakeBitmap(64, 48, [](int x, int y) { return 0x030507u * (x + y); });
   std::vector<std::string> Plain;
@@ -156,10 +111,10 @@ TEST(WriteRasterImage, GermanLocaleChangesNoByte) {
     Plain.emplace_back();
     ASSERT_TRUE(WriteRasterImage(F.Option, Page, 110.5, 75, 0, Plain.back()));
   }
-  if (!UseGermanLocale()) GTEST_SKIP() << "no de_DE locale can be made here";
+  if (!test::UseGermanLocale()) GTEST_SKIP() << "no de_DE locale can be made here";
   std::locale Previous;
   {
-    TLeakCheckPause Pause;
+    test::TLeakCheckPause Pause;
     Previous = std::locale::global(std::locale(std::setlocale(LC_ALL, nullptr)));
   }
   EXPECT_STREQ(std::localeconv()->decimal_point, ",");
@@ -169,7 +124,7 @@ TEST(WriteRasterImage, GermanLocaleChangesNoByte) {
     EXPECT_EQ(Out, Plain[i]) << kFormats[i].Option;
   }
   std::locale::global(Previous);
-  UseClassicLocale();
+  test::UseClassicLocale();
 }
 
 }  // namespace

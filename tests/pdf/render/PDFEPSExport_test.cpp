@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pdf/core/StreamFilters.h"
+#include "tests/support/GermanLocale.h"
 
 namespace rastelle {
 namespace {
@@ -42,27 +41,14 @@ TEST(EPSNumberFormat, FourDecimalsHalvesToEvenNoTrailingZeros) {
 }
 
 TEST(EPSNumberFormat, IgnoresTheLocale) {
-  const char* old = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = old ? old : "C";
-  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-    // Build the locale privately when the system has its source but not the compiled form.
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "eps-locales";
-    std::filesystem::create_directories(dir);
-    const std::string make = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(make.c_str()) == 0) {
-      setenv("LOCPATH", dir.c_str(), 1);
-      std::setlocale(LC_ALL, "de_DE.UTF-8");
-    }
-  }
-  const std::lconv* conv = std::localeconv();
-  if (!conv || std::string(conv->decimal_point) != ",") {
-    std::setlocale(LC_ALL, saved.c_str());
+  if (!test::UseGermanLocale() || std::string(std::localeconv()->decimal_point) != ",") {
+    test::UseClassicLocale();
     GTEST_SKIP() << "no German locale";
   }
   TPDFEPSExport e = Started();
   e.PSSetLineWidth(0.5);
   e.PSConcat(1.5, 0, 0, 1.5, 0.25, 0);
-  std::setlocale(LC_ALL, saved.c_str());
+  test::UseClassicLocale();
   EXPECT_EQ(Body(e), (std::vector<std::string>{"0.5 w", "[ 1.5 0 0 1.5 0.25 0 ] cm"}));
 }
 
