@@ -123,7 +123,7 @@ void Run(int Paths, bool Paint) {
   doc.LoadFromString(PagePDF(content), "");
   auto* page = doc.PageTree().GetPage(1);
   TPDFRenderer r(doc);
-  r.FDPI = 110;
+  r.FSettings.DPI = 110;
   r.FPageDict = page;
   const double t0 = CpuSeconds();
   r.Render();

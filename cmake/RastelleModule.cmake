@@ -1,7 +1,16 @@
 # One static library per engine layer. Sources are every .cpp under the folder, so
 # adding a file needs no edit here; a layer names the layers it may use in DEPENDS.
+# The layers and what each links, for the layering check (tests/CMakeLists.txt): a folder
+# may include only its own headers and those of the libraries it links.
+function(rastelle_layer target folder)
+  string(REPLACE ";" "," _deps "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY RASTELLE_LAYERS "${target}:${folder}:${_deps}")
+endfunction()
+
 function(rastelle_module name)
   cmake_parse_arguments(M "" "" "DEPENDS;PRIVATE_DEPENDS;EXCLUDE" ${ARGN})
+  file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  rastelle_layer(${name} ${_folder} ${M_DEPENDS} ${M_PRIVATE_DEPENDS})
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(_ex IN LISTS M_EXCLUDE)
     list(FILTER _src EXCLUDE REGEX "${_ex}")

@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (!contents) return 0;
   contents->SetStream(std::string(reinterpret_cast<const char*>(Data), Size));
   rastelle::TPDFRenderer renderer(doc);
-  renderer.FDPI = 36;
+  renderer.FSettings.DPI = 36;
   renderer.FPageDict = page;
-  renderer.FOCGStateList = {{6, 0, false}};
+  renderer.FSettings.OCGStates = {{6, 0, false}};
   renderer.Render();
   return 0;
 }

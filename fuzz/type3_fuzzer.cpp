@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   auto Font = std::make_shared<TFuzzType3Font>(Fonts, *Record);
   TPDFRenderer R(Doc);
-  R.FDPI = 72;
+  R.FSettings.DPI = 72;
   R.FPageDict = Doc.PageTree().GetPage(1);
   R.FontSelector = [Font](TPDFObject*) { return Font; };
   R.Render();

@@ -8,31 +8,19 @@
 #include <csetjmp>
 #include <cstdlib>
 
+#include "pdf/codecs/JPEGErrorJump.h"
 #include "pdf/core/PDFError.h"
 
 namespace rastelle {
 
 namespace {
 
-struct TJPEGErrorJump {
-  jpeg_error_mgr Manager;
-  std::jmp_buf Jump;
-  char Message[JMSG_LENGTH_MAX];
-};
-
-void OnJPEGError(j_common_ptr Info) {
-  auto* err = reinterpret_cast<TJPEGErrorJump*>(Info->err);
-  (*Info->err->format_message)(Info, err->Message);
-  std::longjmp(err->Jump, 1);
-}
-
 // Runs libjpeg; everything with a destructor lives in the caller, so the jump back from
 // an error skips nothing that needs cleaning. Returns false with Err.Message set on failure.
 bool Compress(const TIKImage& Image, const TIOParams& Params, TJPEGErrorJump& Err, unsigned char** Buffer,
               unsigned long* Size) {
   jpeg_compress_struct cinfo{};
-  cinfo.err = jpeg_std_error(&Err.Manager);
-  Err.Manager.error_exit = OnJPEGError;
+  cinfo.err = UseJPEGErrorJump(Err);
   if (setjmp(Err.Jump)) {
     jpeg_destroy_compress(&cinfo);
     return false;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "imagepdf/IKImageReaders.h"
+#include "pdf/codecs/JPEGErrorJump.h"
 #include "pdf/core/PDFError.h"
 
 namespace rastelle {
@@ -16,31 +17,17 @@ namespace rastelle {
 namespace {
 
 struct TJPEGReadError {
-  jpeg_error_mgr Manager;
-  std::jmp_buf Jump;
-  char Message[JMSG_LENGTH_MAX];
+  TJPEGErrorJump Jump;
   bool Limit;
 };
-
-void OnError(j_common_ptr Info) {
-  auto* err = reinterpret_cast<TJPEGReadError*>(Info->err);
-  (*Info->err->format_message)(Info, err->Message);
-  std::longjmp(err->Jump, 1);
-}
-
-void OnMessage(j_common_ptr Info, int Level) {
-  // A truncated file only raises a warning in libjpeg; treat it as the error it is.
-  if (Level < 0 && Info->err->msg_code == JWRN_JPEG_EOF) OnError(Info);
-}
 
 // Everything with a destructor is owned by the caller, so the jump from an error skips
 // nothing that needs cleaning up.
 bool Decompress(std::string_view Data, TIKImage& Image, std::vector<std::uint8_t>& Line, TJPEGReadError& Err) {
   jpeg_decompress_struct cinfo{};
-  cinfo.err = jpeg_std_error(&Err.Manager);
-  Err.Manager.error_exit = OnError;
-  Err.Manager.emit_message = OnMessage;
-  if (setjmp(Err.Jump)) {
+  Err.Jump.TruncationFails = true;  // a truncated file is the error it is
+  cinfo.err = UseJPEGErrorJump(Err.Jump);
+  if (setjmp(Err.Jump.Jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -61,7 +48,7 @@ bool Decompress(std::string_view Data, TIKImage& Image, std::vector<std::uint8_t
   try {
     IKAllocateImage(Image, static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), ikRGB24);
   } catch (const EPDFError& E) {
-    std::snprintf(Err.Message, sizeof Err.Message, "%s", E.what());
+    std::snprintf(Err.Jump.Message, sizeof Err.Jump.Message, "%s", E.what());
     Err.Limit = true;
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -101,8 +88,8 @@ TIKImage ReadJPEGImage(std::string_view Data) {
   std::vector<std::uint8_t> line;
   TJPEGReadError err{};
   if (!Decompress(Data, image, line, err)) {
-    if (err.Limit) throw EPDFError(ekLimit, err.Message);  // already a whole sentence
-    throw EPDFError(ekFormat, std::string("the JPEG data is damaged (") + err.Message + ")");
+    if (err.Limit) throw EPDFError(ekLimit, err.Jump.Message);  // already a whole sentence
+    throw EPDFError(ekFormat, std::string("the JPEG data is damaged (") + err.Jump.Message + ")");
   }
   return image;
 }

@@ -9,6 +9,7 @@
 #include "imagepdf/IKJPEGEncoder.h"
 #include "imagepdf/IKLZWEncoder.h"
 #include "imagepdf/IKRunLengthEncoder.h"
+#include "pdf/core/PDFChars.h"
 #include "platform/Files.h"
 
 namespace rastelle {
@@ -33,14 +34,13 @@ std::string TwoDigits(int Value) {
 }
 
 std::string RandomId() {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::random_device rd;
   std::string id;
   for (int i = 0; i < 4; ++i) {  // 128 bits, like a GUID
     std::uint32_t word = rd();
     for (int j = 0; j < 4; ++j, word >>= 8) {
-      id += kHex[(word >> 4) & 15];
-      id += kHex[word & 15];
+      id += PDFLowerHexDigit(word >> 4);
+      id += PDFLowerHexDigit(word);
     }
   }
   return id;

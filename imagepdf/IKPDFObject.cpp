@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "pdf/core/PDFChars.h"
 #include "pdf/core/PDFError.h"
 
 namespace rastelle {
@@ -45,7 +46,6 @@ void TIKPDFStringObject::WriteTo(TIKPDFOutput& Out) const {
 }
 
 void TIKPDFNameObject::WriteTo(TIKPDFOutput& Out) const {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string text = "/";
   for (const char c : FValue) {
     const auto b = static_cast<unsigned char>(c);
@@ -53,8 +53,8 @@ void TIKPDFNameObject::WriteTo(TIKPDFOutput& Out) const {
       text += c;
     } else {
       text += '#';
-      text += kHex[b >> 4];
-      text += kHex[b & 15];
+      text += PDFHexDigit(b >> 4);
+      text += PDFHexDigit(b);
     }
   }
   Out.Write(text);

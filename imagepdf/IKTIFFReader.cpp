@@ -8,71 +8,25 @@
 #include <memory>
 
 #include "imagepdf/IKImageReaders.h"
+#include "pdf/codecs/TIFFMemoryFile.h"
 #include "pdf/core/PDFError.h"
 
 namespace rastelle {
 
 namespace {
 
-struct TTIFFSource {
-  std::string_view Data;
-  toff_t Pos = 0;
-  std::string Message;
-};
-
-tmsize_t ReadProc(thandle_t H, void* Buf, tmsize_t Size) {
-  auto* s = static_cast<TTIFFSource*>(H);
-  if (Size <= 0 || s->Pos >= s->Data.size()) return 0;
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(Size), s->Data.size() - s->Pos);
-  std::memcpy(Buf, s->Data.data() + s->Pos, n);
-  s->Pos += n;
-  return static_cast<tmsize_t>(n);
-}
-
-tmsize_t WriteProc(thandle_t, void*, tmsize_t) { return -1; }
-
-toff_t SeekProc(thandle_t H, toff_t Off, int Whence) {
-  auto* s = static_cast<TTIFFSource*>(H);
-  toff_t base = Whence == SEEK_CUR ? s->Pos : Whence == SEEK_END ? s->Data.size() : 0;
-  s->Pos = base + Off;
-  return s->Pos;
-}
-
-int CloseProc(thandle_t) { return 0; }
-toff_t SizeProc(thandle_t H) { return static_cast<TTIFFSource*>(H)->Data.size(); }
-
-int OnError(TIFF*, void* User, const char*, const char* Fmt, va_list Args) {
-  auto* s = static_cast<TTIFFSource*>(User);
-  if (s->Message.empty()) {
-    char buf[256];
-    std::vsnprintf(buf, sizeof buf, Fmt, Args);
-    s->Message = buf;
-  }
-  return 1;
-}
-
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-struct TTIFFCloser {
-  void operator()(TIFF* T) const { TIFFClose(T); }
-};
-
-[[noreturn]] void Fail(const TTIFFSource& S, const char* What) {
+[[noreturn]] void Fail(const TTIFFMemoryFile& S, const char* What) {
   throw EPDFError(ekFormat, std::string(What) + (S.Message.empty() ? "" : " (" + S.Message + ")"));
 }
 
 }  // namespace
 
 TIKImage ReadTIFFImage(std::string_view Data) {
-  TTIFFSource src{Data, 0, {}};
-  std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> opts(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-  TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), OnError, &src);
-  TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), OnWarning, &src);
+  TTIFFMemoryFile src;
+  src.Input = Data;
   // No single buffer libtiff makes for us needs more than the RGBA raster of the largest
   // image we accept.
-  TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), static_cast<tmsize_t>(1) << 30);
-  std::unique_ptr<TIFF, TTIFFCloser> tif(TIFFClientOpenExt("image", "rm", &src, ReadProc, WriteProc, SeekProc,
-                                                          CloseProc, SizeProc, nullptr, nullptr, opts.get()));
+  const TTIFFHandle tif = OpenMemoryTIFF(src, "image", "rm", std::int64_t{1} << 30);
   if (!tif) Fail(src, "not a readable TIFF file");
 
   std::uint32_t w = 0, h = 0;

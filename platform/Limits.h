@@ -6,6 +6,15 @@
 
 namespace rastelle::limits {
 
+// --- numbers ---------------------------------------------------------------------
+
+// Numbers turned into an int (codes, paint types, colour components, rounded page
+// coordinates) are clamped to this first: well inside int, far beyond any real value.
+inline constexpr double kMaxIntegerValue = 1.0e9;
+// Numbers turned into a 64-bit integer (object numbers, rotations) are clamped to this
+// first: every integer up to it is exact in a double.
+inline constexpr double kMaxIntegralDouble = 1.0e15;
+
 // --- objects and parser ------------------------------------------------------------
 
 // Arrays and dictionaries nested deeper than this end where the limit is reached (the
@@ -93,6 +102,14 @@ inline constexpr double kMaxDeviceCoordinate = 4.0e6;
 // A wider pen covers any page already; wider ones only push outlines out of range.
 inline constexpr double kMaxStrokeWidth = 1.0e5;
 
+// Dash lengths are held as single-precision pen widths; longer ones are as good as solid.
+inline constexpr double kMaxDashPens = 1.0e9;
+// The dashes of annotation borders, in pen widths: a longer dash is already solid.
+inline constexpr double kMaxBorderDashPens = 1.0e6;
+// Progress is a percentage of the content read; from this byte offset on the
+// percentage would overflow an int, and the page reports 100.
+inline constexpr std::size_t kMaxProgressOffset = 21474837;
+
 // A dash pattern that would cut one stroke into more pieces than this is drawn solid:
 // cairo walks every dash, and a hair-fine pattern on a long path would take minutes.
 inline constexpr double kMaxDashesPerStroke = 1.0e6;
@@ -108,6 +125,10 @@ inline constexpr double kFullAntiAliasEdgeRows = 1.5e6;
 inline constexpr std::size_t kStrokePieceSegments = 500;
 
 // --- shadings and patterns ----------------------------------------------------------
+
+// The picture of a tiling cell is at most this many pixels a side: finer cells are drawn
+// at a lower resolution, which the pattern scales back up.
+inline constexpr double kMaxCellPictureSide = 3000;
 
 // Colour stops of one axial shading: the function runs once per stop, and a sampled
 // function may claim a Size of billions; beyond this many stops the steps between

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pdf/codecs/CCITTFax.h"
+#include "pdf/codecs/TIFFMemoryFile.h"
 
 namespace rastelle {
 
@@ -21,35 +22,6 @@ void Put16(std::string& S, std::size_t At, std::uint16_t V) {
 void Put32(std::string& S, std::size_t At, std::uint32_t V) {
   for (int I = 0; I < 4; ++I) S[At + static_cast<std::size_t>(I)] = static_cast<char>((V >> (8 * I)) & 0xFF);
 }
-
-struct TMemoryFile {
-  const std::string* Bytes;
-  toff_t Pos = 0;
-};
-
-tsize_t MemRead(thandle_t H, tdata_t Buf, tsize_t Size) {
-  auto* F = static_cast<TMemoryFile*>(H);
-  const toff_t Len = F->Bytes->size();
-  if (Size <= 0 || F->Pos >= Len) return 0;
-  const auto N = static_cast<tsize_t>(std::min<toff_t>(static_cast<toff_t>(Size), Len - F->Pos));
-  std::memcpy(Buf, F->Bytes->data() + F->Pos, static_cast<std::size_t>(N));
-  F->Pos += static_cast<toff_t>(N);
-  return N;
-}
-tsize_t MemWrite(thandle_t, tdata_t, tsize_t) { return -1; }
-toff_t MemSeek(thandle_t H, toff_t Off, int Whence) {
-  auto* F = static_cast<TMemoryFile*>(H);
-  const toff_t Len = F->Bytes->size();
-  toff_t Base = Whence == SEEK_CUR ? F->Pos : Whence == SEEK_END ? Len : 0;
-  F->Pos = Base + Off;
-  return F->Pos;
-}
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t H) { return static_cast<TMemoryFile*>(H)->Bytes->size(); }
-int MemMap(thandle_t, tdata_t*, toff_t*) { return 0; }
-void MemUnmap(thandle_t, tdata_t, toff_t) {}
-// libtiff's complaints about damaged data are expected here; the caller sees the rows.
-int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
@@ -110,13 +82,11 @@ int DecodeCCITTWithLibTiff(std::span<const std::uint8_t> Data, const TCCITTParam
                            std::span<std::uint8_t> Packed) {
   if (Params.Columns <= 0 || Params.Rows <= 0) return 0;
   const std::string File = BuildCCITTTiff(Data, Params);
-  TMemoryFile Mem{&File};
-  TIFFOpenOptions* Options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(Options, Quiet, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(Options, Quiet, nullptr);
-  TIFF* Tif = TIFFClientOpenExt("ccitt", "rm", &Mem, MemRead, MemWrite, MemSeek, MemClose, MemSize, MemMap,
-                                MemUnmap, Options);
-  TIFFOpenOptionsFree(Options);
+  // libtiff's complaints about damaged data are expected here; the caller sees the rows.
+  TTIFFMemoryFile Mem;
+  Mem.Input = File;
+  const TTIFFHandle Handle = OpenMemoryTIFF(Mem, "ccitt", "rm");
+  TIFF* Tif = Handle.get();
   if (!Tif) return 0;
   const std::size_t Stride = (static_cast<std::size_t>(Params.Columns) + 7) / 8;
   int Rows = 0;
@@ -127,7 +97,6 @@ int DecodeCCITTWithLibTiff(std::span<const std::uint8_t> Data, const TCCITTParam
       std::memcpy(Packed.data() + static_cast<std::size_t>(Rows) * Stride, Line.data(), Stride);
     }
   }
-  TIFFClose(Tif);
   return Rows;
 }
 

@@ -5,30 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include <jpeglib.h>
-
+#include "pdf/codecs/JPEGErrorJump.h"
 #include "pdf/core/PDFError.h"
 #include "platform/LargePages.h"
 #include "platform/Limits.h"
 
 namespace rastelle {
 namespace {
-
-// libjpeg's default error_exit ends the process; ours jumps back to DecodeInto, whose
-// frame holds no object with a destructor, so the jump skips nothing that needs one.
-struct TErrorManager {
-  jpeg_error_mgr Pub;
-  std::jmp_buf Jump;
-  char Message[JMSG_LENGTH_MAX];
-};
-
-void OnFatal(j_common_ptr Info) {
-  auto* err = reinterpret_cast<TErrorManager*>(Info->err);
-  (*Info->err->format_message)(Info, err->Message);
-  std::longjmp(err->Jump, 1);
-}
-void OnMessage(j_common_ptr, int) {}
-void OnOutput(j_common_ptr) {}
 
 enum TDecodeResult { drDone, drFatal, drTooLarge };
 
@@ -42,7 +25,7 @@ J_COLOR_SPACE ColorSpaceFor(TDCTColorLayout Layout) {
 }
 
 // Decodes into Out (owned by the caller, so nothing here needs unwinding).
-TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TErrorManager& Err,
+TDecodeResult DecodeInto(jpeg_decompress_struct& Info, TJPEGErrorJump& Err,
                          std::span<const std::uint8_t> Data, TDCTImage& Out) {
   if (setjmp(Err.Jump)) return drFatal;
   jpeg_create_decompress(&Info);
@@ -84,11 +67,8 @@ TDCTImage DecodeDCT(std::span<const std::uint8_t> Data, TDCTColorLayout Layout) 
   if (Data.size() >= 3 && Data[0] == '\n' && Data[1] == 0xFF && Data[2] == 0xD8) Data = Data.subspan(1);
   if (Data.empty()) return out;
   jpeg_decompress_struct info{};
-  TErrorManager err{};
-  info.err = jpeg_std_error(&err.Pub);
-  err.Pub.error_exit = OnFatal;
-  err.Pub.emit_message = OnMessage;
-  err.Pub.output_message = OnOutput;
+  TJPEGErrorJump err{};
+  info.err = UseJPEGErrorJump(err);
   const TDecodeResult result = DecodeInto(info, err, Data, out);
   jpeg_destroy_decompress(&info);
   if (result == drFatal) {

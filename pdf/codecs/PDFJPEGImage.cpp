@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "pdf/codecs/JPEGErrorJump.h"
 #include "pdf/core/PDFError.h"
 #include "platform/Files.h"
 
@@ -18,20 +19,6 @@ namespace rastelle {
 namespace {
 
 constexpr int kMaxJPEGSide = 65500;  // JPEG_MAX_DIMENSION of the library
-
-struct TJPEGErrorManager {
-  jpeg_error_mgr Public;
-  std::jmp_buf Jump;
-  char Message[JMSG_LENGTH_MAX];
-};
-
-extern "C" void JPEGErrorExit(j_common_ptr Info) {
-  auto* Err = reinterpret_cast<TJPEGErrorManager*>(Info->err);
-  Info->err->format_message(Info, Err->Message);
-  std::longjmp(Err->Jump, 1);
-}
-
-extern "C" void JPEGSilence(j_common_ptr) {}
 
 // Collects the compressed bytes straight into the caller's string, a chunk at a time.
 struct TJPEGDestination {
@@ -77,11 +64,8 @@ extern "C" void JPEGTermDestination(j_compress_ptr Info) {
 bool CompressRows(JSAMPROW* Rows, int Width, int Height, int Quality, std::uint16_t Density,
                   TJPEGDestination& Dest, char* Message) {
   jpeg_compress_struct Info;
-  TJPEGErrorManager Err;
-  Info.err = jpeg_std_error(&Err.Public);
-  Err.Public.error_exit = JPEGErrorExit;
-  Err.Public.output_message = JPEGSilence;
-  Err.Message[0] = 0;
+  TJPEGErrorJump Err;
+  Info.err = UseJPEGErrorJump(Err);
   if (setjmp(Err.Jump)) {
     jpeg_destroy_compress(&Info);
     std::snprintf(Message, JMSG_LENGTH_MAX, "%s", Err.Message);

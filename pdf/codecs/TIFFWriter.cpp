@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "pdf/codecs/TIFFMemoryFile.h"
 #include "pdf/codecs/WriterResolution.h"
 
 namespace rastelle {
@@ -15,62 +16,6 @@ namespace rastelle {
 namespace {
 
 constexpr int kMidGreySum = 3 * 128;
-
-// A growable byte buffer that libtiff reads, writes and seeks like a file.
-struct TMemoryFile {
-  std::string& Data;
-  std::uint64_t Pos = 0;
-};
-
-tmsize_t MemRead(thandle_t H, void* Buf, tmsize_t Size) {
-  auto* F = static_cast<TMemoryFile*>(H);
-  if (Size <= 0 || F->Pos >= F->Data.size()) return 0;
-  const std::uint64_t N = std::min<std::uint64_t>(static_cast<std::uint64_t>(Size), F->Data.size() - F->Pos);
-  std::memcpy(Buf, F->Data.data() + F->Pos, N);
-  F->Pos += N;
-  return static_cast<tmsize_t>(N);
-}
-
-tmsize_t MemWrite(thandle_t H, void* Buf, tmsize_t Size) {
-  auto* F = static_cast<TMemoryFile*>(H);
-  if (Size <= 0) return 0;
-  const std::uint64_t End = F->Pos + static_cast<std::uint64_t>(Size);
-  if (End > F->Data.size()) F->Data.resize(End);
-  std::memcpy(F->Data.data() + F->Pos, Buf, static_cast<std::size_t>(Size));
-  F->Pos = End;
-  return Size;
-}
-
-toff_t MemSeek(thandle_t H, toff_t Offset, int Whence) {
-  auto* F = static_cast<TMemoryFile*>(H);
-  std::uint64_t Base = Whence == SEEK_CUR ? F->Pos : Whence == SEEK_END ? F->Data.size() : 0;
-  F->Pos = Base + Offset;
-  return F->Pos;
-}
-
-int MemClose(thandle_t) { return 0; }
-toff_t MemSize(thandle_t H) { return static_cast<TMemoryFile*>(H)->Data.size(); }
-int MemMap(thandle_t, void**, toff_t*) { return 0; }
-void MemUnmap(thandle_t, void*, toff_t) {}
-
-// Library messages are not ours to print; a failure shows in the return values.
-int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-struct TTIFFCloser {
-  void operator()(TIFF* T) const { TIFFClose(T); }
-};
-using TTIFFHandle = std::unique_ptr<TIFF, TTIFFCloser>;
-
-TTIFFHandle OpenMemoryTIFF(TMemoryFile& File) {
-  std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> Options(TIFFOpenOptionsAlloc(),
-                                                                           &TIFFOpenOptionsFree);
-  if (!Options) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(Options.get(), QuietHandler, nullptr);
-  TIFFOpenOptionsSetWarningHandlerExtR(Options.get(), QuietHandler, nullptr);
-  // "m": no memory mapping of our buffer.
-  return TTIFFHandle(TIFFClientOpenExt("page.tif", "wm", &File, MemRead, MemWrite, MemSeek, MemClose, MemSize,
-                                       MemMap, MemUnmap, Options.get()));
-}
 
 void SetCommonTags(TIFF* T, const TPDFBitmap& Bitmap, double DPI) {
   const float Resolution = static_cast<float>(TIFFResolution(DPI));
@@ -120,8 +65,9 @@ void ApplyMonoThreshold(TPDFBitmap& Bitmap, int MonoThreshold) noexcept {
 bool WriteTIFF(const TPDFBitmap& Bitmap, double DPI, std::string& Out) {
   Out.clear();
   if (Bitmap.Empty()) return false;
-  TMemoryFile File{Out};
-  TTIFFHandle T = OpenMemoryTIFF(File);
+  TTIFFMemoryFile File;
+  File.Output = &Out;
+  TTIFFHandle T = OpenMemoryTIFF(File, "page.tif", "wm");
   if (!T) return Finish(false, Out);
   SetCommonTags(T.get(), Bitmap, DPI);
   TIFFSetField(T.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
@@ -144,8 +90,9 @@ bool WriteTIFF(const TPDFBitmap& Bitmap, double DPI, std::string& Out) {
 bool WriteMonoTIFF(const TPDFBitmap& Bitmap, double DPI, int MonoThreshold, std::string& Out) {
   Out.clear();
   if (Bitmap.Empty()) return false;
-  TMemoryFile File{Out};
-  TTIFFHandle T = OpenMemoryTIFF(File);
+  TTIFFMemoryFile File;
+  File.Output = &Out;
+  TTIFFHandle T = OpenMemoryTIFF(File, "page.tif", "wm");
   if (!T) return Finish(false, Out);
   SetCommonTags(T.get(), Bitmap, DPI);
   TIFFSetField(T.get(), TIFFTAG_SAMPLESPERPIXEL, 1);

@@ -1,5 +1,7 @@
 #include "pdf/core/StreamFilters.h"
 
+#include "pdf/core/PDFChars.h"
+
 namespace rastelle {
 
 namespace {
@@ -7,13 +9,6 @@ namespace {
 constexpr bool IsDigit(unsigned char C) { return C >= '0' && C <= '9'; }
 constexpr bool IsLetter(unsigned char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); }
 
-// Value of a hex digit, or -1 for any other letter or digit.
-constexpr int HexValue(unsigned char C) {
-  if (IsDigit(C)) return C - '0';
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -27,7 +22,7 @@ std::string ASCIIHexDecode(std::string_view Data) {
     const auto C = static_cast<unsigned char>(Ch);
     if (C == '>') break;
     if (!IsDigit(C) && !IsLetter(C)) continue;
-    const int Value = HexValue(C);
+    const int Value = PDFHexValueOrNone(static_cast<char>(C));
     if (High == -2) {
       High = Value;
       continue;

@@ -36,6 +36,11 @@ constexpr bool IsPDFHexDigit(char C) { return pdfchars::kTable[static_cast<std::
 constexpr int PDFHexValue(char C) {
   return C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10;
 }
+// Value of a hex digit, -1 for any other character.
+constexpr int PDFHexValueOrNone(char C) { return IsPDFHexDigit(C) ? PDFHexValue(C) : -1; }
+// The hex digit of the low four bits of Value: upper case, as PDF writes them, or lower.
+constexpr char PDFHexDigit(unsigned Value) { return "0123456789ABCDEF"[Value & 15]; }
+constexpr char PDFLowerHexDigit(unsigned Value) { return "0123456789abcdef"[Value & 15]; }
 constexpr char PDFUpper(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; }
 constexpr bool IsPDFAlnum(char C) {
   return IsPDFDigit(C) || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');

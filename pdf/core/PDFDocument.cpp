@@ -11,6 +11,7 @@
 #include "pdf/core/XRefReader.h"
 #include "platform/Crypto.h"
 #include "platform/Files.h"
+#include "platform/Limits.h"
 
 namespace rastelle {
 
@@ -321,7 +322,7 @@ TFPLLoadResult TPDFDocument::CheckPassword(std::string_view Password) {
   };
   auto integer = [&](TPDFDictionary* D, std::string_view Key) -> std::optional<std::int64_t> {
     auto n = number(D, Key);
-    if (!n || !(*n > -1e15 && *n < 1e15)) return std::nullopt;
+    if (!n || !(*n > -limits::kMaxIntegralDouble && *n < limits::kMaxIntegralDouble)) return std::nullopt;
     return static_cast<std::int64_t>(*n);
   };
   auto bytes = [&](std::string_view Key) {

@@ -232,38 +232,31 @@ void TPDFSecurityHandler::ApplyPerms(const std::string& Key) {
   }
 }
 
-bool TPDFSecurityHandler::CheckUserPassword(std::string_view Password) {
+bool TPDFSecurityHandler::CheckUserPassword(std::string_view Password) { return CheckPassword(Password, false); }
+bool TPDFSecurityHandler::CheckOwnerPassword(std::string_view Password) { return CheckPassword(Password, true); }
+
+bool TPDFSecurityHandler::CheckPassword(std::string_view Password, bool Owner) {
   if (!FEncryption.DictionaryPresent) return Password.empty();
   if (!Supported()) return false;
   const std::string bytes = PasswordBytes(Password, FEncryption.Algorithm);
   std::string key;
   if (FEncryption.Algorithm == eaAES256) {
     SetStrengthFromLength();
-    if (!CheckUserAES256(bytes, key)) return false;
+    const bool opened = Owner ? !bytes.empty() && CheckOwnerAES256(bytes, key) : CheckUserAES256(bytes, key);
+    if (!opened) return false;
     ApplyPerms(key);
-  } else if (!CheckUserKey(bytes, key)) {
+  } else if (!(Owner ? CheckOwnerKey(bytes, key) : CheckUserKey(bytes, key))) {
     return false;
   }
   EncryptionKey = key;
   return true;
 }
 
-bool TPDFSecurityHandler::CheckOwnerPassword(std::string_view Password) {
-  if (!FEncryption.DictionaryPresent) return Password.empty();
-  if (!Supported()) return false;
-  const std::string bytes = PasswordBytes(Password, FEncryption.Algorithm);
-  std::string key;
-  if (FEncryption.Algorithm == eaAES256) {
-    SetStrengthFromLength();
-    if (bytes.empty() || !CheckOwnerAES256(bytes, key)) return false;
-    ApplyPerms(key);
-    EncryptionKey = key;
-    return true;
-  }
+bool TPDFSecurityHandler::CheckOwnerKey(const std::string& PasswordBytes, std::string& Key) {
   // The owner password unlocks O, which holds the user password.
   SetStrengthFromLength();
   const std::size_t n = KeyBytes();
-  std::string hash = MD5String(PadPassword(bytes));
+  std::string hash = MD5String(PadPassword(PasswordBytes));
   if (FEncryption.R >= 3 || FEncryptionStrength != esStd)
     for (int i = 0; i < 50; ++i) hash = MD5String(hash.substr(0, n));
   const std::string ownerKey = hash.substr(0, n);
@@ -273,9 +266,7 @@ bool TPDFSecurityHandler::CheckOwnerPassword(std::string_view Password) {
   } else {
     for (int i = 19; i >= 0; --i) user = RC4(XorKey(ownerKey, i), user);
   }
-  if (!CheckUserKey(user, key)) return false;
-  EncryptionKey = key;
-  return true;
+  return CheckUserKey(user, Key);
 }
 
 bool TPDFSecurityHandler::Open(std::string_view Password) {

@@ -91,7 +91,11 @@ class TPDFSecurityHandler {
   std::string Decrypt(std::int32_t ObjNum, std::int32_t GenNum, std::string_view Data) const;
 
  private:
+  // Opens with the user (or owner) password: true with EncryptionKey set.
+  bool CheckPassword(std::string_view Password, bool Owner);
   bool CheckUserKey(const std::string& PasswordBytes, std::string& Key);
+  // The user password that the owner password unlocks from O, checked as such.
+  bool CheckOwnerKey(const std::string& PasswordBytes, std::string& Key);
   bool CheckUserAES256(const std::string& PasswordBytes, std::string& Key) const;
   bool CheckOwnerAES256(const std::string& PasswordBytes, std::string& Key) const;
   void ApplyPerms(const std::string& Key);

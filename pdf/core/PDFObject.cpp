@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pdf/core/PDFChars.h"
 #include "pdf/core/PDFError.h"
 #include "pdf/core/PDFStream.h"
 #include "pdf/core/PDFStructure.h"
@@ -169,13 +170,12 @@ std::u16string TPDFString::AsTextString() const { return DecodePDFTextString(FVa
 void TPDFString::SetToTextString(std::u16string_view Text) { SetTo(EncodePDFTextString(Text), smLiteral); }
 TPDFObject* TPDFString::Create(TPDFStructure& Owner) const { return Owner.NewString({}); }
 void TPDFString::OutputAt(std::string& Out, int) const {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   if (FMode == smHex) {
     Out.reserve(Out.size() + FValue.size() * 2 + 2);
     Out += '<';
     for (unsigned char C : FValue) {
-      Out += kHex[C >> 4];
-      Out += kHex[C & 15];
+      Out += PDFHexDigit(C >> 4);
+      Out += PDFHexDigit(C);
     }
     Out += '>';
     return;
@@ -199,15 +199,14 @@ void TPDFString::OutputAt(std::string& Out, int) const {
 
 TPDFObject* TPDFName::Create(TPDFStructure& Owner) const { return Owner.NewName({}); }
 void TPDFName::OutputAt(std::string& Out, int) const {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   Out += '/';
   for (unsigned char C : FValue) {
     const bool Escape = C <= 32 || C >= 127 || C == '#' || C == '%' || C == '(' || C == ')' || C == '/' ||
                         C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}';
     if (Escape) {
       Out += '#';
-      Out += kHex[C >> 4];
-      Out += kHex[C & 15];
+      Out += PDFHexDigit(C >> 4);
+      Out += PDFHexDigit(C);
     } else {
       Out += static_cast<char>(C);
     }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "pdf/core/PDFChars.h"
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
 #include "pdf/render/PDFCollectionTextFont.h"
@@ -34,11 +35,10 @@ std::string PDFDateNow(std::time_t Now) {
 }
 
 std::string HexOf(const TMD5Digest& D) {
-  static const char* kDigits = "0123456789ABCDEF";
   std::string s;
   for (auto b : D) {
-    s += kDigits[b >> 4];
-    s += kDigits[b & 15];
+    s += PDFHexDigit(b >> 4);
+    s += PDFHexDigit(b);
   }
   return s;
 }
@@ -218,12 +218,13 @@ int TFolioPDF::Render(double DPI, int Page, int Options, std::string& Out) {
   TRenderRequest request;
   request.PageNum = Page;
   request.Options = Options;
-  request.CropType = FRenderCropType;
-  request.Settings = FGDIPlusSettings;
   request.JPEGQuality = FJPEGQuality;
-  request.DPI = DPI * FRenderScale;
   try {
-    request.OCGStates = DefaultOCGStates(*FSelDoc);
+    request.Render = {.Destination = rdBitmap,  // the driver's choice by Options
+                      .DPI = DPI * FRenderScale,
+                      .CropType = FRenderCropType,
+                      .Drawing = FGDIPlusSettings,
+                      .OCGStates = DefaultOCGStates(*FSelDoc)};
     auto& fonts = FFonts[FSelDoc];
     if (!fonts) fonts = std::make_shared<TPDFDocumentFonts>();
     request.Fonts = fonts;

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "pdf/core/PDFChars.h"
 #include "platform/Limits.h"
 
 namespace rastelle {
@@ -17,13 +18,6 @@ bool IsWhite(char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n' ||
 bool IsDelimiter(char C) {
   return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' ||
          C == '/' || C == '%';
-}
-
-int HexValue(char C) {
-  if (C >= '0' && C <= '9') return C - '0';
-  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
-  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
-  return -1;
 }
 
 // Splits CMap text into tokens. Comments are dropped here, so that a comment inside a
@@ -97,7 +91,7 @@ std::optional<THexDigits> HexDigits(std::string_view Token) {
   THexDigits Hex;
   for (char C : Token.substr(1, Token.size() - 2)) {
     if (IsWhite(C)) continue;
-    if (HexValue(C) < 0) return std::nullopt;
+    if (!IsPDFHexDigit(C)) return std::nullopt;
     if (Hex.Count < sizeof Hex.Digits) Hex.Digits[Hex.Count] = C;
     ++Hex.Count;
   }
@@ -108,7 +102,7 @@ std::optional<THexDigits> HexDigits(std::string_view Token) {
 std::optional<std::uint32_t> HexNumber(std::string_view Digits) {
   if (Digits.empty() || Digits.size() > 8) return std::nullopt;
   std::uint32_t V = 0;
-  for (char C : Digits) V = (V << 4) | static_cast<std::uint32_t>(HexValue(C));
+  for (char C : Digits) V = (V << 4) | static_cast<std::uint32_t>(PDFHexValueOrNone(C));
   return V;
 }
 

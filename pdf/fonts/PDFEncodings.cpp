@@ -1,5 +1,6 @@
 #include "pdf/fonts/PDFEncodings.h"
 
+#include "pdf/core/PDFChars.h"
 #include "pdf/fonts/PDFFontTables.h"
 
 namespace rastelle {
@@ -88,12 +89,11 @@ int AdobeCIDUnicode(int CID) {
 }
 
 TPDFGlyphNames SymbolUnicodeGlyphKeys() {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   TPDFGlyphNames Keys;
   for (const auto& G : kSymbolGlyphs) {
     if (G.Code < 0 || G.Code > 255) continue;
     std::string Key = "U+";
-    for (int Shift = 12; Shift >= 0; Shift -= 4) Key.push_back(kHex[(G.Unicode >> Shift) & 0xF]);
+    for (int Shift = 12; Shift >= 0; Shift -= 4) Key.push_back(PDFHexDigit(G.Unicode >> Shift));
     Keys[static_cast<std::size_t>(G.Code)] = std::move(Key);
   }
   return Keys;

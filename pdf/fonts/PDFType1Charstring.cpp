@@ -74,19 +74,8 @@ bool TPDFType1Decoder::Type1Exec(TType1Run& S, std::string_view Code, int Depth)
       break;
     }
     const int V = static_cast<std::uint8_t>(Code[I++]);
-    if (V >= 32) {
-      auto Byte = [&]() { return I < Code.size() ? static_cast<std::uint8_t>(Code[I++]) : 0; };
-      if (V <= 246) {
-        Push(V - 139);
-      } else if (V <= 250) {
-        Push((V - 247) * 256 + Byte() + 108);
-      } else if (V <= 254) {
-        Push(-(V - 251) * 256 - Byte() - 108);
-      } else {
-        std::uint32_t W = 0;
-        for (int K = 0; K < 4; ++K) W = (W << 8) | Byte();
-        Push(static_cast<std::int32_t>(W));
-      }
+    if (double Number = 0; ReadCharstringNumber(Code, I, V, false, Number)) {
+      Push(Number);
       continue;
     }
     switch (V) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "pdf/core/PDFChars.h"
 #include "pdf/fonts/PDFFontProgramTables.h"
 #include "pdf/fonts/PDFGlyphKey.h"
 #include "pdf/fonts/PDFPSTokenizer.h"
@@ -16,25 +17,23 @@ namespace {
 constexpr std::uint16_t kEexecKey = 55665;
 constexpr std::uint16_t kCharstringKey = 4330;
 
-bool IsHexDigit(char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F'); }
-int HexValue(char C) { return C <= '9' ? C - '0' : (C | 0x20) - 'a' + 10; }
 
 // The eexec section of a PFA is hex; a binary section practically never starts with four
 // hex digits.
 std::string FromHexIfHex(std::string_view S) {
-  if (S.size() < 4 || !std::all_of(S.begin(), S.begin() + 4, IsHexDigit)) return std::string(S);
+  if (S.size() < 4 || !std::all_of(S.begin(), S.begin() + 4, IsPDFHexDigit)) return std::string(S);
   std::string Out;
   Out.reserve(S.size() / 2);
   int Hi = -1;
   for (char C : S) {
-    if (!IsHexDigit(C)) {
+    if (!IsPDFHexDigit(C)) {
       if (TPSTokenizer::IsWhite(C)) continue;
       break;
     }
     if (Hi < 0) {
-      Hi = HexValue(C);
+      Hi = PDFHexValue(C);
     } else {
-      Out.push_back(static_cast<char>(Hi * 16 + HexValue(C)));
+      Out.push_back(static_cast<char>(Hi * 16 + PDFHexValue(C)));
       Hi = -1;
     }
   }
@@ -88,9 +87,30 @@ std::string TPDFType1Decoder::Decrypt(std::string_view Cipher, std::uint16_t Key
   return Plain.substr(std::min(Skip, Plain.size()));
 }
 
+bool TPDFType1Decoder::ReadCharstringNumber(std::string_view Code, std::size_t& I, int V, bool Type2, double& Out) {
+  auto Byte = [&]() { return I < Code.size() ? static_cast<std::uint8_t>(Code[I++]) : 0; };
+  if (Type2 && V == 28) {
+    const int Hi = Byte();
+    Out = static_cast<std::int16_t>((Hi << 8) | Byte());
+  } else if (V < 32) {
+    return false;
+  } else if (V <= 246) {
+    Out = V - 139;
+  } else if (V <= 250) {
+    Out = (V - 247) * 256 + Byte() + 108;
+  } else if (V <= 254) {
+    Out = -(V - 251) * 256 - Byte() - 108;
+  } else {
+    std::uint32_t W = 0;
+    for (int K = 0; K < 4; ++K) W = (W << 8) | Byte();
+    Out = Type2 ? static_cast<std::int32_t>(W) / 65536.0 : static_cast<std::int32_t>(W);
+  }
+  return true;
+}
+
 void TPDFType1Decoder::PushOperand(std::vector<double>& Stack, double V) {
   if (Stack.size() >= limits::kMaxCharstringStack) return;
-  Stack.push_back(std::isfinite(V) ? std::clamp(V, -1e9, 1e9) : 0.0);
+  Stack.push_back(std::isfinite(V) ? std::clamp(V, -limits::kMaxIntegerValue, limits::kMaxIntegerValue) : 0.0);
 }
 
 void TPDFType1Decoder::Reset() {

@@ -85,6 +85,11 @@ class TPDFType1Decoder {
   // Pushes a charstring operand. Values are kept finite and within ±1e9 so that every
   // later conversion to an index or code is defined; the stack is capped.
   static void PushOperand(std::vector<double>& Stack, double V);
+  // The number that the byte V (already read) starts at Code[I], I moving past its
+  // bytes; false when V starts no number. Both charstring formats take 32..254 as one or
+  // two bytes and 255 as four: an integer in Type 1, 16.16 fixed point in Type 2, which
+  // also reads 28 as a 16-bit integer. Bytes beyond the end read as 0.
+  static bool ReadCharstringNumber(std::string_view Code, std::size_t& I, int V, bool Type2, double& Out);
 
  private:
   struct TCFFWidths {

@@ -125,21 +125,8 @@ bool TPDFType1Decoder::Type2Exec(TType2Run& S, std::string_view Code, int Depth)
     }
     auto Byte = [&]() { return I < Code.size() ? static_cast<std::uint8_t>(Code[I++]) : 0; };
     const int V = static_cast<std::uint8_t>(Code[I++]);
-    if (V >= 32 || V == 28) {
-      if (V == 28) {
-        const int Hi = Byte();
-        Push(static_cast<std::int16_t>((Hi << 8) | Byte()));
-      } else if (V <= 246) {
-        Push(V - 139);
-      } else if (V <= 250) {
-        Push((V - 247) * 256 + Byte() + 108);
-      } else if (V <= 254) {
-        Push(-(V - 251) * 256 - Byte() - 108);
-      } else {
-        std::uint32_t W = 0;
-        for (int K = 0; K < 4; ++K) W = (W << 8) | Byte();
-        Push(static_cast<std::int32_t>(W) / 65536.0);
-      }
+    if (double Number = 0; ReadCharstringNumber(Code, I, V, true, Number)) {
+      Push(Number);
       continue;
     }
     switch (V) {

@@ -11,11 +11,8 @@ namespace rastelle {
 
 namespace {
 
-// cairo keeps coordinates of its image surfaces in 16 bits.
-constexpr int kMaxCairoSide = 32767;
-
 bool SideFits(int W, int H) {
-  return W > 0 && H > 0 && W <= kMaxCairoSide && H <= kMaxCairoSide &&
+  return W > 0 && H > 0 && W <= limits::kMaxBitmapSide && H <= limits::kMaxBitmapSide &&
          std::uint64_t(W) * std::uint64_t(H) <= limits::kMaxBitmapPixels;
 }
 

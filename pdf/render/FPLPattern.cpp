@@ -154,7 +154,7 @@ void TFPLPattern::TilingSetup(TPDFDictionary& Dict) {
   if (t != 1 && t != 2 && t != 3) return;
   FTilingType = static_cast<int>(t);
   if (auto* paint = FiniteNumber(Dict.FindValueByKeyName("PaintType", true)))
-    FPaintType = static_cast<int>(std::clamp(paint->AsDouble(), -1e9, 1e9));
+    FPaintType = static_cast<int>(std::clamp(paint->AsDouble(), -limits::kMaxIntegerValue, limits::kMaxIntegerValue));
   std::array<double, 4> box{};
   if (!ReadNumbers(Dict.FindValueByKeyName("BBox", true), 4, box)) return;
   FPatternType = ptColorTile;

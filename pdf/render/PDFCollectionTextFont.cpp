@@ -6,7 +6,7 @@
 #include "pdf/core/PDFError.h"
 #include "pdf/core/PDFObject.h"
 #include "pdf/fonts/PDFFontProgramLoader.h"
-#include "pdf/render/PDFPictra.h"
+#include "pdf/render/PDFDevice.h"
 
 namespace rastelle {
 
@@ -47,7 +47,7 @@ double TPDFCollectionTextFont::GlyphWidth(std::uint32_t Code) const {
 
 TPDFXForm TPDFCollectionTextFont::FontMatrix() const { return FType3 ? FRecord.FontMatrix : TPDFXForm{}; }
 
-void TPDFCollectionTextFont::AddGlyphPath(TPDFPictra& Canvas, std::uint32_t Code, const TPDFXForm& GlyphToDevice) {
+void TPDFCollectionTextFont::AddGlyphPath(TPDFDevice& Device, std::uint32_t Code, const TPDFXForm& GlyphToDevice) {
   if (FType3 || !FRecord.Rasterizer) return;
   TGlyph& G = Glyph(Code);
   if (!G.OutlineLooked) {
@@ -65,12 +65,12 @@ void TPDFCollectionTextFont::AddGlyphPath(TPDFPictra& Canvas, std::uint32_t Code
   auto Y = [&](const TPDFOutlinePoint& P) { return P.X * M.eM12 + P.Y * M.eM22 + M.eDy; };
   for (const TPDFOutlineCommand& C : G.Outline->Commands()) {
     switch (C.Op) {
-      case ooMoveTo: Canvas.MoveTo(X(C.P[0]), Y(C.P[0])); break;
-      case ooLineTo: Canvas.AddLineToPath(X(C.P[0]), Y(C.P[0])); break;
+      case ooMoveTo: Device.MoveTo(X(C.P[0]), Y(C.P[0])); break;
+      case ooLineTo: Device.AddLineToPath(X(C.P[0]), Y(C.P[0])); break;
       case ooCurveTo:
-        Canvas.AddBezierToPath(X(C.P[0]), Y(C.P[0]), X(C.P[1]), Y(C.P[1]), X(C.P[2]), Y(C.P[2]));
+        Device.AddBezierToPath(X(C.P[0]), Y(C.P[0]), X(C.P[1]), Y(C.P[1]), X(C.P[2]), Y(C.P[2]));
         break;
-      case ooClosePath: Canvas.ClosePath(); break;
+      case ooClosePath: Device.ClosePath(); break;
     }
   }
 }

@@ -33,7 +33,7 @@ class TPDFCollectionTextFont : public TPDFTextFont {
   bool IsVertical() const override { return FRecord.Vertical; }
   // Outline points are in 1000-unit glyph space with the FontMatrix of a Type 1/CFF
   // program already applied, so the pen needs no font-matrix factor.
-  void AddGlyphPath(TPDFPictra& Canvas, std::uint32_t Code, const TPDFXForm& GlyphToDevice) override;
+  void AddGlyphPath(TPDFDevice& Device, std::uint32_t Code, const TPDFXForm& GlyphToDevice) override;
   std::string GlyphProcedure(std::uint32_t Code) const override;
   TPDFObject* GlyphResources() const override;
 

@@ -8,6 +8,7 @@
 #include "pdf/core/PDFObject.h"
 #include "pdf/core/PDFStream.h"
 #include "pdf/render/PDFFunctionFactory.h"
+#include "platform/Limits.h"
 
 namespace rastelle {
 
@@ -34,7 +35,7 @@ bool ReadNumbers(TPDFObject* O, std::size_t Count, double* Out) {
 TPDFColorValue PackUnclamped(double R, double G, double B) {
   auto byte = [](double v) {
     const double r = std::nearbyint(std::isfinite(v) ? v * 255 : 0);
-    return static_cast<TPDFColorValue>(static_cast<std::int64_t>(std::clamp(r, -1e9, 1e9)) & 0xFF);
+    return static_cast<TPDFColorValue>(static_cast<std::int64_t>(std::clamp(r, -limits::kMaxIntegerValue, limits::kMaxIntegerValue)) & 0xFF);
   };
   return byte(B) << 16 | byte(G) << 8 | byte(R);
 }

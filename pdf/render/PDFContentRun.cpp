@@ -13,12 +13,13 @@
 #include "pdf/core/PDFParser.h"
 #include "pdf/core/PDFStream.h"
 #include "pdf/render/FPLPattern.h"
+#include "pdf/render/PDFColorSpaceCache.h"
 #include "pdf/render/PDFColorSpaces.h"
-#include "pdf/render/PDFEPSCanvas.h"
+#include "pdf/render/PDFDevice.h"
+#include "pdf/render/PDFEPSExport.h"
 #include "pdf/render/PDFImageDraw.h"
-#include "pdf/render/PDFInlineImage.h"
-#include "pdf/render/PDFPictra.h"
-#include "pdf/render/PDFRenderer.h"
+#include "pdf/render/PDFRenderSettings.h"
+#include "pdf/render/PDFRunContext.h"
 #include "pdf/render/PDFTextFont.h"
 #include "platform/Limits.h"
 
@@ -150,14 +151,12 @@ bool TPDFContentTokenizer::Next(std::string_view& Token) {
 
 // --- run --------------------------------------------------------------------------------
 
-TPDFContentRun::TPDFContentRun(TPDFRenderer& Renderer, std::string_view Content, TPDFDictionary* Resources)
-    : R(Renderer), FTokens(Content), FContent(Content), FResources(Resources) {
-  if (R.FUseInitialState) {
-    S = R.FInitialState;
-    R.FUseInitialState = false;
-  }
-  S.CTM = R.CanvasMat;
-  FCollectOnly = R.FCollectGlyphPaths;
+TPDFContentRun::TPDFContentRun(TPDFRunContext& Context, std::string_view Content, TPDFDictionary* Resources,
+                               const TPDFGraphicsState* Initial, bool CollectPaths)
+    : R(Context), D(Context.Device()), FTokens(Content), FContent(Content), FResources(Resources) {
+  if (Initial) S = *Initial;
+  S.CTM = R.Matrix();
+  FCollectOnly = CollectPaths;
 }
 
 void TPDFContentRun::Push(std::string_view Token) {
@@ -181,25 +180,18 @@ std::string TPDFContentRun::PopString() {
 }
 
 void TPDFContentRun::Execute() {
-  const bool isPage = R.FNesting == 1;
+  const bool progress = R.WantsProgress();
   std::string_view tok;
   const auto& table = OperatorTable();
   while (FTokens.Next(tok)) {
-    if (isPage && R.OnProgress) {
-      const std::size_t pos = FTokens.TokenStart();
-      const int percent = FContent.empty() ? 0 : pos >= 21474837 ? 100 : static_cast<int>(pos * 100 / FContent.size());
-      if (percent > R.FLastProgress) {
-        R.FLastProgress = percent;
-        R.OnProgress(percent);
-      }
-    }
+    if (progress) R.ContentProgress(FTokens.TokenStart(), FContent.size());
     const auto it = table.find(tok);
     if (it == table.end() || it->second == opNone) Push(tok);
     else Dispatch(tok);
   }
 }
 
-TPDFPoint TPDFContentRun::Device(double X, double Y) const { return Transform(R.CanvasMat, {X, Y}); }
+TPDFPoint TPDFContentRun::Device(double X, double Y) const { return Transform(R.Matrix(), {X, Y}); }
 
 double TPDFContentRun::DeviceScale() const {
   const TPDFPoint a = Transform(S.CTM, {0, 0}), b = Transform(S.CTM, {0, 1});
@@ -208,62 +200,60 @@ double TPDFContentRun::DeviceScale() const {
 
 void TPDFContentRun::EnsurePath() {
   if (!FPathOpen && !FCollectOnly) {
-    R.FCanvas->BeginPath();
+    D.BeginPath();
     FPathOpen = true;
   }
 }
 
-void TPDFContentRun::StrokeSetup() {
-  TPDFPictra& c = *R.FCanvas;
-  c.SetStrokeAlpha(S.StrokeAlpha);
-  c.SetCurrentXForm(R.CanvasMat);
+TPDFStrokeStyle& TPDFContentRun::StrokeStyle() {
+  TPDFStrokeStyle& st = R.StrokeStyle();
+  st.Alpha = S.StrokeAlpha;
+  st.Matrix = R.Matrix();
   // A stroke pattern is stored only: strokes are drawn in the stroke colour.
-  c.SetStrokeColor(S.StrokeColor);
-  if (S.StrokePattern) c.SetStrokePattern(S.StrokePattern);
-  if (auto* eps = R.EPSCanvas()) eps->SetStrokeColorCommand(S.StrokeColorEPS);
+  st.Color = S.StrokeColor;
+  st.Pattern = S.StrokePattern;
+  st.ColorCommand = S.StrokeColorEPS;
   const double scale = DeviceScale();
-  c.SetLineWidth(std::min(S.LineWidth * scale, limits::kMaxStrokeWidth));
-  std::vector<float> dashes;
-  double phase = 0;
+  st.Width = std::min(S.LineWidth * scale, limits::kMaxStrokeWidth);
+  st.Dashes.clear();
+  st.DashPhase = 0;
   if (!S.DashArray.empty()) {
-    // The canvas counts dashes in pen widths, and the pen is LineWidth x scale device
+    // The device counts dashes in pen widths, and the pen is LineWidth x scale device
     // pixels wide: a user-space length d is d / LineWidth pens.
     const double unit = S.LineWidth > 0 ? 1 / S.LineWidth : scale;
-    for (double d : S.DashArray) dashes.push_back(static_cast<float>(std::clamp(d * unit, 0.0, 1e9)));
-    phase = S.DashPhase * unit;
+    for (double d : S.DashArray) st.Dashes.push_back(static_cast<float>(std::clamp(d * unit, 0.0, limits::kMaxDashPens)));
+    st.DashPhase = S.DashPhase * unit;
   }
-  c.SetLineDash(dashes, phase);
-  c.SetLineJoinStyle(S.LineJoin);
-  c.SetLineCapStyle(S.LineCap);
-  c.SetMiterLimit(S.MiterLimit);
+  st.Join = S.LineJoin;
+  st.Cap = S.LineCap;
+  st.MiterLimit = S.MiterLimit;
+  return st;
 }
 
-void TPDFContentRun::FillSetup(bool EvenOdd) {
-  TPDFPictra& c = *R.FCanvas;
-  c.SetFillAlpha(S.FillAlpha);
-  c.SetFillMode(EvenOdd ? pfAlternate : pfWinding);
-  c.SetCurrentXForm(R.CanvasMat);
-  // A pattern the canvas cannot paint falls back to the last solid colour, which the
-  // canvas keeps.
-  if (S.FillPattern) c.SetFillPattern(S.FillPattern);
-  else c.SetFillColor(S.FillColor);
-  if (auto* eps = R.EPSCanvas()) eps->SetFillColorCommand(S.FillColorEPS);
+TPDFFillStyle& TPDFContentRun::FillStyle(bool EvenOdd) {
+  TPDFFillStyle& st = R.FillStyle();
+  st.Alpha = S.FillAlpha;
+  st.Rule = EvenOdd ? pfAlternate : pfWinding;
+  st.Matrix = R.Matrix();
+  // A pattern the device cannot paint falls back to the last solid colour, which the
+  // device keeps.
+  st.Pattern = S.FillPattern;
+  st.Color = S.FillColor;
+  st.ColorCommand = S.FillColorEPS;
+  return st;
 }
 
 void TPDFContentRun::Paint(bool Stroke, bool Fill, bool EvenOdd, bool Close) {
-  TPDFPictra& c = *R.FCanvas;
-  if (Close && FPathOpen) c.ClosePath();
+  if (Close && FPathOpen) D.ClosePath();
   FPathOpen = false;
   if (FCollectOnly) return;
   if (!FVisible) {
-    c.NullPath();
+    D.NullPath();
     return;
   }
-  if (Stroke) StrokeSetup();
-  if (Fill) FillSetup(EvenOdd);
-  if (Stroke && Fill) c.StrokeAndFillPath();
-  else if (Stroke) c.StrokePath();
-  else c.FillPath();
+  if (Stroke && Fill) D.FillAndStroke(FillStyle(EvenOdd), StrokeStyle());
+  else if (Stroke) D.Stroke(StrokeStyle());
+  else D.Fill(FillStyle(EvenOdd));
 }
 
 // --- state -------------------------------------------------------------------------------
@@ -273,9 +263,9 @@ void TPDFContentRun::SaveState() {
     ++FDroppedSaves;
     return;
   }
-  S.ClipRegion = R.FCanvas->GetCurrentClipRegion();
+  S.ClipRegion = D.GetCurrentClipRegion();
   FStack.push_back(S);
-  R.FCanvas->SaveState();
+  D.SaveState();
 }
 
 void TPDFContentRun::RestoreState() {
@@ -284,26 +274,28 @@ void TPDFContentRun::RestoreState() {
   } else if (!FStack.empty()) {
     S = std::move(FStack.back());
     FStack.pop_back();
-    R.FCanvas->RestoreState();
+    D.RestoreState();
   }
-  R.FCanvas->SetClippingRegion(S.ClipRegion);
-  R.FCanvas->SetBlendMode(S.BlendMode);
-  R.CanvasMat = S.CTM;
+  D.SetClippingRegion(S.ClipRegion);
+  D.SetBlendMode(S.BlendMode);
+  R.Matrix() = S.CTM;
   SelectFont();
 }
 
 void TPDFContentRun::ConcatMatrix(const TPDFXForm& M) {
   S.CTM = Multiply(M, S.CTM);
-  R.CanvasMat = S.CTM;
-  // PostScript output keeps the matrix in PostScript: points are written in user space.
-  if (auto* eps = R.EPSCanvas()) {
-    eps->Concat(S.CTM);
-    S.CTM = R.CanvasMat = TPDFXForm{};
+  R.Matrix() = S.CTM;
+  // A device with a user space of its own takes the matrix: points then reach it in
+  // user space.
+  if (D.KeepsUserSpace()) {
+    D.ConcatUserSpace(S.CTM);
+    S.CTM = R.Matrix() = TPDFXForm{};
   }
 }
 
 void TPDFContentRun::SetLineWidth(double W) {
-  if (W == 0) W = 72.0 / (R.FDPI > 0 ? R.FDPI : 72.0);
+  const double dpi = R.Settings().DPI;
+  if (W == 0) W = 72.0 / (dpi > 0 ? dpi : 72.0);
   else if (W > 1000) W = 1.0;
   S.LineWidth = W;
 }
@@ -372,7 +364,7 @@ void TPDFContentRun::ApplyExtGState(const std::string& Name) {
         {"Exclusion", bmExclusion}};
     for (const auto& [name, mode] : kModes)
       if (bm->Value() == name) S.BlendMode = mode;
-    R.FCanvas->SetBlendMode(S.BlendMode);
+    D.SetBlendMode(S.BlendMode);
   }
 }
 
@@ -405,14 +397,17 @@ std::string TPDFContentRun::DescriptorOf(const std::string& Token) {
     return base.empty() ? "Pattern" : "Pattern[" + base + "]";
   }
   if (family == "Separation" || family == "DeviceN" || family == "Lab" || family == "Indexed")
-    return family + std::to_string(R.ColorSpaceHandle(family, name, arr));
+    return family + std::to_string(R.ColorSpaces().Handle(family, name, arr));
   return "DeviceRGB";
 }
 
 void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
   TPDFColorValue color = 0;
   std::string eps;
-  TPDFSimpleColorManager& cm = R.FColorManager;
+  TPDFSimpleColorManager& cm = R.ColorManager();
+  TPDFColorSpaceCache& spaces = R.ColorSpaces();
+  // A device that writes colour commands wants exact tints and their commands.
+  const bool commands = D.WritesColorCommands();
   TFPLPattern*& pattern = Fill ? S.FillPattern : S.StrokePattern;
   pattern = nullptr;
   if (Space == "DeviceGray") {
@@ -434,19 +429,19 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
     pattern = name.empty() ? nullptr : R.FindPattern(FResources, name);
     if (pattern) return;  // the colour stays for fills the pattern cannot paint
     color = 0xFFFFFF;
-  } else if (auto* sep = R.SeparationSpace(Space)) {
-    color = sep->GetColor(PopNumber(), !R.EPSCanvas());
-    if (R.EPSCanvas()) eps = TintCommand(*sep, color, 1);
+  } else if (auto* sep = spaces.Separation(Space)) {
+    color = sep->GetColor(PopNumber(), !commands);
+    if (commands) eps = TintCommand(*sep, color, 1);
     if (Fill) S.AlternateFillCS = sep->Alternate();
-  } else if (auto* devn = R.DeviceNSpace(Space)) {
+  } else if (auto* devn = spaces.DeviceN(Space)) {
     TDoubles comps(static_cast<std::size_t>(std::clamp(devn->ComponentCount(), 0, 32)));
     for (std::size_t i = comps.size(); i-- > 0;) comps[i] = PopNumber();
-    color = devn->GetColor(comps, !R.EPSCanvas());
-    if (R.EPSCanvas()) eps = TintCommand(*devn, color, devn->ComponentCount());
-  } else if (auto* idx = R.IndexedSpace(Space)) {
+    color = devn->GetColor(comps, !commands);
+    if (commands) eps = TintCommand(*devn, color, devn->ComponentCount());
+  } else if (auto* idx = spaces.Indexed(Space)) {
     const double v = PopNumber();
     color = idx->GetColor(static_cast<std::uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0)), cm);
-  } else if (auto* lab = R.LabSpace(Space)) {
+  } else if (auto* lab = spaces.Lab(Space)) {
     const double b = PopNumber(), a = PopNumber(), l = PopNumber();
     color = lab->GetColor({l, a, b}, cm);
   }
@@ -477,8 +472,8 @@ void TPDFContentRun::ShadingFill(const std::string& Name) {
   if (FCollectOnly) return;
   S.FillColorSpace = "Pattern:" + Name;
   if (!FUncoloured && !S.Knockout) SetColorIn(true, S.FillColorSpace);
-  FillSetup(false);
-  if (FVisible) R.FCanvas->FillClippingPath();
+  TPDFFillStyle& style = FillStyle(false);
+  if (FVisible) D.FillShading(style);
 }
 
 // --- XObjects and optional content -------------------------------------------------------------
@@ -489,7 +484,7 @@ bool TPDFContentRun::OCVisible(TPDFObject* OC) {
   auto stateOf = [&](TPDFObject* Ref, bool Default) {
     auto* r = PDFAs<TPDFIndRef>(Ref);
     if (!r) return Default;
-    for (const auto& e : R.FOCGStateList)
+    for (const auto& e : R.Settings().OCGStates)
       if (e.OCGObjNum == r->ObjNum() && e.OCGGenNum == r->GenNum()) return e.Show;
     return Default;
   };
@@ -525,7 +520,7 @@ void TPDFContentRun::BeginMarkedContent(bool WithProperties) {
   if (!ref || !PDFResolveAs<TPDFDictionary>(raw)) return;
   auto* dict = PDFResolveAs<TPDFDictionary>(raw);
   if (dict->DictType() == "OCG") {
-    for (const auto& e : R.FOCGStateList)
+    for (const auto& e : R.Settings().OCGStates)
       if (e.OCGObjNum == ref->ObjNum() && e.OCGGenNum == ref->GenNum()) FVisible = FVisible && e.Show;
   } else {
     FVisible = FVisible && OCVisible(raw);
@@ -545,9 +540,7 @@ void TPDFContentRun::DoXObject(const std::string& Name) {
   if (subtype->Value() == "Form") {
     RunForm(*stream);
   } else if (subtype->Value() == "Image") {
-    TPDFImageDrawState st{R.CanvasMat, S.FillColor, S.FillAlpha, FResources};
-    R.FCanvas->SetCurrentXForm(R.CanvasMat);
-    DrawPDFImage(R, *stream, st);
+    R.DrawImage(*stream, {R.Matrix(), S.FillColor, S.FillAlpha, FResources});
   }
 }
 
@@ -562,10 +555,15 @@ void TPDFContentRun::RunForm(TPDFStream& Form) {
       ok = ok && n && std::isfinite(n->AsDouble());
       m[i] = ok ? n->AsDouble() : 0;
     }
-    if (ok) R.CanvasMat = Multiply({m[0], m[1], m[2], m[3], m[4], m[5]}, R.CanvasMat);
+    if (ok) R.Matrix() = Multiply({m[0], m[1], m[2], m[3], m[4], m[5]}, R.Matrix());
   }
-  // The transparency group is read for completeness; its content is painted directly.
-  (void)dict.ValueAs<TPDFDictionary>("Group");
+  // A transparency group is announced to the device, which paints its content directly.
+  auto* group = dict.ValueAs<TPDFDictionary>("Group");
+  auto flag = [group](std::string_view Key) {
+    auto* b = group->ValueAs<TPDFBoolean>(Key);
+    return b && b->AsBoolean();
+  };
+  if (group) D.BeginGroup(flag("I"), flag("K"));
   if (auto* box = dict.ValueAs<TPDFArray>("BBox"); box && box->Count() == 4) {
     double v[4];
     bool ok = true;
@@ -575,25 +573,20 @@ void TPDFContentRun::RunForm(TPDFStream& Form) {
       v[i] = ok ? n->AsDouble() : 0;
     }
     if (ok) {
-      TPDFPictra& c = *R.FCanvas;
-      c.BeginPath();
+      D.BeginPath();
       const TPDFPoint p[4] = {Device(v[0], v[1]), Device(v[2], v[1]), Device(v[2], v[3]), Device(v[0], v[3])};
-      c.MoveTo(p[0].X, p[0].Y);
-      for (int i = 1; i < 4; ++i) c.AddLineToPath(p[i].X, p[i].Y);
-      c.ClosePath();
-      c.SetClippingPath(pfAlternate);
-      c.NullPath();
+      D.MoveTo(p[0].X, p[0].Y);
+      for (int i = 1; i < 4; ++i) D.AddLineToPath(p[i].X, p[i].Y);
+      D.ClosePath();
+      D.SetClippingPath(pfAlternate);
+      D.NullPath();
       FPathOpen = false;
     }
   }
-  TPDFGraphicsState initial = S;
-  initial.CTM = R.CanvasMat;
-  R.FInitialState = initial;
-  R.FUseInitialState = true;
   TPDFDictionary* res = dict.ValueAs<TPDFDictionary>("Resources");
-  R.ParentResources = FResources;
-  R.RunContent(Form.GetDecodedStream(), res ? res : FResources, &Form);
-  R.FUseInitialState = false;
+  const std::string content = Form.GetDecodedStream();
+  R.RunNested({content, res ? res : FResources, &Form, &S});
+  if (group) D.EndGroup();
   RestoreState();
 }
 
@@ -609,10 +602,10 @@ void TPDFContentRun::SelectFont() {
   } else if (S.TextFont.size() > 2 && S.TextFont.ends_with(" R")) {
     std::int32_t num = 0;
     std::from_chars(S.TextFont.data(), S.TextFont.data() + S.TextFont.size(), num);
-    value = R.FDocument ? R.FDocument->GetIndirectObject(num) : nullptr;
+    value = R.Document() ? R.Document()->GetIndirectObject(num) : nullptr;
   }
   if (!PDFResolveAs<TPDFDictionary>(value)) return;
-  FFont = R.FontSelector ? R.FontSelector(value) : std::make_shared<TPDFTextFont>();
+  FFont = R.SelectFont(value);
 }
 
 void TPDFContentRun::NextLine() {
@@ -630,11 +623,10 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   const double E = 1.0;
   const TPDFXForm fm = type3 ? font.FontMatrix() : TPDFXForm{};
   const double widthScale = type3 ? fm.eM11 * u : 1;
-  const TPDFXForm saved = R.CanvasMat;
+  const TPDFXForm saved = R.Matrix();
   const TPDFXForm glyphSpace =
-      Multiply(Multiply({S.TextSize / u * S.TextScaling / 100, 0, 0, S.TextSize / u, 0, 0}, S.TM), R.CanvasMat);
-  R.CanvasMat = glyphSpace;
-  TPDFPictra& c = *R.FCanvas;
+      Multiply(Multiply({S.TextSize / u * S.TextScaling / 100, 0, 0, S.TextSize / u, 0, 0}, S.TM), R.Matrix());
+  R.Matrix() = glyphSpace;
   // Type 3 glyphs paint themselves (invisible and clip-only text paints nothing); for
   // the clip modes their paths are gathered afterwards by runs that paint nothing.
   const bool collect = FVisible && !type3;
@@ -642,7 +634,7 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   const bool clipGlyphs = FVisible && type3 && S.TextRenderingMode >= 4;
   std::vector<std::pair<std::uint32_t, TPDFXForm>> clipped;
   if (collect && !FPathOpen) {
-    c.BeginPath();
+    D.BeginPath();
     FPathOpen = true;
   }
   double x = 0, y = 0;
@@ -659,7 +651,7 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
     }
     for (const TPDFCharCode& code : font.SplitCodes(StringBytes(item))) {
       const TPDFXForm at = Multiply(Translate(x, y + rise), glyphSpace);
-      if (collect) font.AddGlyphPath(c, code.Code, at);
+      if (collect) font.AddGlyphPath(D, code.Code, at);
       if (runGlyphs || clipGlyphs) {
         const TPDFXForm glyphMat = Multiply(Multiply(fm, {u, 0, 0, u, 0, 0}), at);
         if (runGlyphs) RunGlyphProcedure(font, code.Code, glyphMat, false);
@@ -673,10 +665,10 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
     }
   }
   S.TM = Multiply(Translate(S.TextScaling / 100 * E * S.TextSize * x / u, E * S.TextSize * y / u), S.TM);
-  R.CanvasMat = saved;
+  R.Matrix() = saved;
   if (collect) PaintText();
   if (clipGlyphs) {
-    c.BeginPath();
+    D.BeginPath();
     FPathOpen = true;
     for (const auto& [code, glyphMat] : clipped) RunGlyphProcedure(font, code, glyphMat, true);
     PaintText(false);
@@ -685,55 +677,46 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
 
 void TPDFContentRun::RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, const TPDFXForm& GlyphMat,
                                        bool CollectPaths) {
-  if (R.FGlyphNesting >= limits::kMaxGlyphProcedureNesting) return;
+  if (!R.GlyphProcedureAllowed()) return;
   const std::string proc = Font.GlyphProcedure(Code);
   if (proc.empty()) return;
   // The procedure starts from the text's state under the glyph matrix; whatever it
   // changes (clip, matrix, blend mode) is undone afterwards; its state and fonts are its
   // own run's.
-  const TPDFXForm textMat = R.CanvasMat;
-  const TPDFClipRegion clip = R.FCanvas->GetCurrentClipRegion();
-  R.FInitialState = S;
-  R.FUseInitialState = true;
-  R.CanvasMat = GlyphMat;
+  const TPDFXForm textMat = R.Matrix();
+  const TPDFClipRegion clip = D.GetCurrentClipRegion();
+  R.Matrix() = GlyphMat;
   TPDFDictionary* res = PDFResolveAs<TPDFDictionary>(Font.GlyphResources());
-  R.ParentResources = FResources;
-  ++R.FGlyphNesting;
-  R.FCollectGlyphPaths = CollectPaths;
-  R.RunContent(proc, res ? res : FResources);
-  R.FCollectGlyphPaths = false;
-  --R.FGlyphNesting;
-  R.FUseInitialState = false;
-  R.FCanvas->SetClippingRegion(clip);
-  R.FCanvas->SetBlendMode(S.BlendMode);
-  R.CanvasMat = textMat;
+  R.RunGlyphProcedure({proc, res ? res : FResources, nullptr, &S, CollectPaths});
+  D.SetClippingRegion(clip);
+  D.SetBlendMode(S.BlendMode);
+  R.Matrix() = textMat;
 }
 
 void TPDFContentRun::PaintText(bool Paint) {
-  TPDFPictra& c = *R.FCanvas;
   FPathOpen = false;
-  if (c.PathPoints().empty()) {
-    c.NullPath();
+  if (D.PathEmpty()) {
+    D.NullPath();
     return;
   }
   const int mode = S.TextRenderingMode;
-  if (mode >= 4) c.SetClippingPath(pfWinding);
+  if (mode >= 4) D.ClipText(pfWinding);
   if (!Paint) {
-    c.NullPath();
+    D.NullPath();
     return;
   }
   switch (mode & 3) {
-    case 0: FillSetup(false); c.FillPath(); break;
-    case 1: StrokeSetup(); c.StrokePath(); break;
-    case 2: StrokeSetup(); FillSetup(false); c.StrokeAndFillPath(); break;
-    default: c.NullPath(); break;
+    case 0: D.FillText(FillStyle(false)); break;
+    case 1: D.StrokeText(StrokeStyle()); break;
+    case 2: D.FillAndStrokeText(FillStyle(false), StrokeStyle()); break;
+    default: D.NullPath(); break;
   }
 }
 
 // --- dispatch ------------------------------------------------------------------------------
 
 void TPDFContentRun::Dispatch(std::string_view Op) {
-  TPDFPictra& c = *R.FCanvas;
+  TPDFDevice& c = D;
   switch (OperatorTable().at(Op)) {
     case opq: SaveState(); break;
     case opQ: RestoreState(); break;
@@ -883,15 +866,9 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
     case opsh: ShadingFill(NameText(PopString())); break;
     case opDo: DoXObject(NameText(PopString())); break;
     case opBI: {
-      if (FCollectOnly) {
-        if (!R.FDocument) return;
-        FTokens.SetPosition(std::max(ReadInlineImage(R.FDocument->Structure(), FContent, FTokens.Position()).End,
-                                     FTokens.Position()));
-        break;
-      }
-      TPDFImageDrawState st{R.CanvasMat, S.FillColor, S.FillAlpha, FResources};
-      c.SetCurrentXForm(R.CanvasMat);
-      const std::size_t next = DrawPDFInlineImage(R, FContent, FTokens.Position(), st);
+      if (FCollectOnly && !R.Document()) return;
+      const std::size_t next = R.DrawInlineImage(FContent, FTokens.Position(),
+                                                 {R.Matrix(), S.FillColor, S.FillAlpha, FResources}, !FCollectOnly);
       FTokens.SetPosition(std::max(next, FTokens.Position()));
       break;
     }

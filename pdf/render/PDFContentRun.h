@@ -1,7 +1,8 @@
 #pragma once
 // One run of the content interpreter over one content text: its tokenizer, operand
-// stack, saved states and marked-content stack. Nested content (forms, appearances)
-// gets a run of its own on the same renderer and canvas.
+// stack, saved states and marked-content stack. It draws on the device of its context;
+// nested content (forms, appearances, glyph procedures) gets a run of its own through
+// the context, on the same device.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,8 @@
 
 namespace rastelle {
 
-class TPDFRenderer;
+class TPDFRunContext;
+class TPDFDevice;
 class TPDFDictionary;
 class TPDFObject;
 class TPDFStream;
@@ -39,7 +41,10 @@ class TPDFContentTokenizer {
 
 class TPDFContentRun {
  public:
-  TPDFContentRun(TPDFRenderer& Renderer, std::string_view Content, TPDFDictionary* Resources);
+  // Initial: the state to start from (nullptr: a fresh one); its matrix is replaced by
+  // the context's. CollectPaths: a run for a text clip, which gathers paths only.
+  TPDFContentRun(TPDFRunContext& Context, std::string_view Content, TPDFDictionary* Resources,
+                 const TPDFGraphicsState* Initial = nullptr, bool CollectPaths = false);
   // Runs to the end of the text; exceptions propagate (the renderer records them).
   void Execute();
   std::size_t TokenPosition() const noexcept { return FTokens.TokenStart() + 1; }
@@ -62,8 +67,9 @@ class TPDFContentRun {
   // Paths and painting
   TPDFPoint Device(double X, double Y) const;
   void EnsurePath();
-  void StrokeSetup();
-  void FillSetup(bool EvenOdd);
+  // The context's styles filled in from the graphics state.
+  TPDFStrokeStyle& StrokeStyle();
+  TPDFFillStyle& FillStyle(bool EvenOdd);
   void Paint(bool Stroke, bool Fill, bool EvenOdd, bool Close);
   double DeviceScale() const;
 
@@ -92,7 +98,8 @@ class TPDFContentRun {
 
   TPDFDictionary* SubResource(std::string_view Category, const std::string& Name, TPDFObject** Raw = nullptr);
 
-  TPDFRenderer& R;
+  TPDFRunContext& R;
+  TPDFDevice& D;
   TPDFContentTokenizer FTokens;
   std::string_view FContent;
   TPDFDictionary* FResources;

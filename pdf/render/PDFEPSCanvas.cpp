@@ -8,6 +8,10 @@ namespace rastelle {
 
 namespace {
 
+bool IsIdentity(const TPDFXForm& M) noexcept {
+  return M.eM11 == 1 && M.eM12 == 0 && M.eM21 == 0 && M.eM22 == 1 && M.eDx == 0 && M.eDy == 0;
+}
+
 std::string RGBCommand(std::uint32_t Color) {
   auto unit = [Color](int Shift) { return TPDFEPSExport::FormatNumber(((Color >> Shift) & 0xFF) / 255.0); };
   return unit(0) + " " + unit(8) + " " + unit(16) + " setrgbcolor";
@@ -79,60 +83,54 @@ TEPSPicture PictureOf(const TPDFCanvasImage& Image) {
 
 }  // namespace
 
-std::string TPDFEPSCanvas::ColorCommand(const TColorCommand& Given, std::uint32_t Color) const {
+std::string TPDFEPSCanvas::ColorCommand(const TColorCommand& Given, std::uint32_t Color) {
   return !Given.Command.empty() && Given.Color == Color ? Given.Command : RGBCommand(Color);
 }
 
-// --- paths: kept by the base for its bookkeeping, written as they come ---------------------
+// --- paths: written as they come --------------------------------------------------------
 
 void TPDFEPSCanvas::BeginPath() {
-  TPDFPictra::BeginPath();
+  FPathOpen = true;
+  FHasSegments = false;
   FExport.BeginPath();
 }
 
-void TPDFEPSCanvas::MoveTo(double X, double Y) {
-  TPDFPictra::MoveTo(X, Y);
-  FExport.MoveTo(X, Y);
-}
+void TPDFEPSCanvas::MoveTo(double X, double Y) { FExport.MoveTo(X, Y); }
 
 void TPDFEPSCanvas::AddLineToPath(double X, double Y) {
-  TPDFPictra::AddLineToPath(X, Y);
+  FHasSegments = FHasSegments || FPathOpen;
   FExport.AddLineToPath(X, Y);
 }
 
 void TPDFEPSCanvas::AddBezierToPath(double AX, double AY, double BX, double BY, double EX, double EY) {
-  TPDFPictra::AddBezierToPath(AX, AY, BX, BY, EX, EY);
+  FHasSegments = FHasSegments || FPathOpen;
   FExport.AddBezierToPath(AX, AY, BX, BY, EX, EY);
 }
 
-void TPDFEPSCanvas::AddQBezierToPath(double QX, double QY, double EX, double EY) {
-  const double px = CurrentX(), py = CurrentY();
-  // The base would come back through AddBezierToPath; its own version keeps the books.
-  TPDFPictra::AddBezierToPath(px + 2.0 / 3.0 * (QX - px), py + 2.0 / 3.0 * (QY - py), QX + (EX - QX) / 3.0,
-                              QY + (EY - QY) / 3.0, EX, EY);
-  FExport.AddQBezierToPath(QX, QY, EX, EY);
-}
-
-void TPDFEPSCanvas::ClosePath() {
-  TPDFPictra::ClosePath();
-  FExport.ClosePath();
-}
+void TPDFEPSCanvas::ClosePath() { FExport.ClosePath(); }
 
 // --- painting -------------------------------------------------------------------------------
 
-void TPDFEPSCanvas::PrepareFill() { FExport.PSSetColor(ColorCommand(FFill, FillColor())); }
+void TPDFEPSCanvas::PrepareFill(const TPDFFillStyle& Style) {
+  // A pattern paints in the last solid colour.
+  if (!Style.Pattern) FFillColor = Style.Color & 0xFFFFFF;
+  if (Style.ColorCommand) FFill = {*Style.ColorCommand, FFillColor};
+  FExport.PSSetColor(ColorCommand(FFill, FFillColor));
+}
 
-void TPDFEPSCanvas::PrepareStroke() {
-  FExport.PSSetColor(ColorCommand(FStroke, StrokeColor()));
+void TPDFEPSCanvas::PrepareStroke(const TPDFStrokeStyle& Style) {
+  const std::uint32_t color = Style.Color & 0xFFFFFF;
+  if (Style.ColorCommand) FStroke = {*Style.ColorCommand, color};
+  FExport.PSSetColor(ColorCommand(FStroke, color));
   TLineState want;
-  want.Width = std::isfinite(LineWidth()) ? LineWidth() : 1.0;
-  want.Cap = std::clamp(LineCapStyle(), 0, 2);
-  want.Join = std::clamp(LineJoinStyle(), 0, 2);
-  want.MiterLimit = std::isfinite(MiterLimit()) ? std::max(1.0, MiterLimit()) : 10.0;
-  // The canvas holds dashes in pen widths; PostScript takes user-space lengths.
+  want.Width = std::isfinite(Style.Width) ? Style.Width : 1.0;
+  want.Cap = std::clamp(Style.Cap, 0, 2);
+  want.Join = std::clamp(Style.Join, 0, 2);
+  want.MiterLimit = std::isfinite(Style.MiterLimit) ? std::max(1.0, Style.MiterLimit) : 10.0;
+  // The style holds dashes in pen widths; PostScript takes user-space lengths.
   const double unit = want.Width > 0 ? want.Width : 1.0;
-  for (float d : LineDashArray()) want.Dashes.push_back(std::isfinite(d) ? std::max(0.0, d * unit) : 0.0);
-  want.Phase = std::isfinite(LineDashPhase()) ? LineDashPhase() * unit : 0.0;
+  for (float d : Style.Dashes) want.Dashes.push_back(std::isfinite(d) ? std::max(0.0, d * unit) : 0.0);
+  want.Phase = std::isfinite(Style.DashPhase) ? Style.DashPhase * unit : 0.0;
   if (std::all_of(want.Dashes.begin(), want.Dashes.end(), [](double d) { return d == 0; })) {
     want.Dashes.clear();
     want.Phase = 0;
@@ -145,41 +143,38 @@ void TPDFEPSCanvas::PrepareStroke() {
   FLine = want;
 }
 
-void TPDFEPSCanvas::FillPath() {
-  PrepareFill();
-  FExport.PSFill(FillMode() == pfAlternate);
-  TPDFPictra::FillPath();
+void TPDFEPSCanvas::Fill(const TPDFFillStyle& Style) {
+  PrepareFill(Style);
+  FExport.PSFill(Style.Rule == pfAlternate);
+  EndPath();
 }
 
-void TPDFEPSCanvas::StrokePath() {
-  PrepareStroke();
+void TPDFEPSCanvas::Stroke(const TPDFStrokeStyle& Style) {
+  PrepareStroke(Style);
   FExport.PSStroke();
-  TPDFPictra::StrokePath();
+  EndPath();
 }
 
-void TPDFEPSCanvas::StrokeAndFillPath() {
+void TPDFEPSCanvas::FillAndStroke(const TPDFFillStyle& Fill, const TPDFStrokeStyle& Stroke) {
   // The fill runs inside q … Q so that the path is still there for the stroke.
-  PrepareFill();
+  PrepareFill(Fill);
   FExport.PSSaveGraphicsState();
-  FExport.PSFill(FillMode() == pfAlternate);
+  FExport.PSFill(Fill.Rule == pfAlternate);
   FExport.PSRestoreGraphicsState();
-  PrepareStroke();
+  PrepareStroke(Stroke);
   FExport.PSStroke();
-  TPDFPictra::StrokeAndFillPath();
+  EndPath();
 }
 
 void TPDFEPSCanvas::NullPath() {
   FExport.PSNewPath();
-  TPDFPictra::NullPath();
+  EndPath();
 }
 
-void TPDFEPSCanvas::SetClippingPath(TPDFFillMode Mode) {
-  TPDFPictra::SetClippingPath(Mode);
-  FExport.PSClip(Mode == pfAlternate);
-}
+void TPDFEPSCanvas::SetClippingPath(TPDFFillMode Mode) { FExport.PSClip(Mode == pfAlternate); }
 
-void TPDFEPSCanvas::FillClippingPath() {
-  PrepareFill();
+void TPDFEPSCanvas::FillShading(const TPDFFillStyle& Style) {
+  PrepareFill(Style);
   FExport.PSFillClip();
 }
 
@@ -195,10 +190,23 @@ void TPDFEPSCanvas::RestoreState() {
   FSaved.pop_back();
 }
 
+void TPDFEPSCanvas::BeginRun(const TPDFXForm& Matrix) {
+  SaveState();
+  FRunDepths.push_back(SaveDepth());
+  if (!IsIdentity(Matrix)) FExport.PSConcat(Matrix);
+}
+
+void TPDFEPSCanvas::EndRun() {
+  if (FRunDepths.empty()) return;
+  const std::size_t depth = FRunDepths.back();
+  FRunDepths.pop_back();
+  while (SaveDepth() >= depth && SaveDepth() > 0) RestoreState();
+}
+
 // --- images -----------------------------------------------------------------------------------
 
-void TPDFEPSCanvas::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
-                               TPDFPoint BottomLeft) {
+void TPDFEPSCanvas::FillImage(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
+                              TPDFPoint BottomLeft) {
   if (!Image.Valid()) return;
   // The unit square of the image onto the parallelogram: (0, 0) is the bottom-left corner.
   const TPDFXForm m{TopRight.X - TopLeft.X, TopRight.Y - TopLeft.Y, TopLeft.X - BottomLeft.X,

@@ -1,38 +1,27 @@
 #pragma once
-// The canvas of the EPS destination: it has no pixels and hands every path, paint,
-// clip and image to a TPDFEPSExport. Coordinates reaching it are those of the current
-// PostScript user space (the interpreter keeps its own matrix at the identity and sends
-// each "cm" on with Concat), so points are written as they come.
+// The device of the EPS destination: it has no pixels and hands every path, paint, clip
+// and image to a TPDFEPSExport. It keeps the user space in PostScript (the interpreter
+// sends each matrix on with ConcatUserSpace and keeps its own at the identity), so points
+// are written as they come; glyph outlines arrive as paths and are filled like any other.
 //
 // PostScript has one current colour and writes line parameters into the graphics state,
 // so each paint sets what it needs first: the colour command of the fill or the stroke,
 // and the line width, cap, join, miter limit and dashes when they differ from those in
 // force. SaveState and RestoreState are q and Q; they also save and restore what this
-// canvas knows to be in force.
+// device knows to be in force. Each content run draws inside q … Q of its own.
 #include <string>
 #include <vector>
 
+#include "pdf/render/PDFDevice.h"
 #include "pdf/render/PDFEPSExport.h"
-#include "pdf/render/PDFPictra.h"
 
 namespace rastelle {
 
-inline bool IsIdentity(const TPDFXForm& M) noexcept {
-  return M.eM11 == 1 && M.eM12 == 0 && M.eM21 == 0 && M.eM22 == 1 && M.eDx == 0 && M.eDy == 0;
-}
-
-class TPDFEPSCanvas : public TPDFPictra {
+class TPDFEPSCanvas final : public TPDFDevice {
  public:
-  // Export must outlive the canvas.
+  // Export must outlive the device.
   explicit TPDFEPSCanvas(TPDFEPSExport& Export) : FExport(Export) {}
 
-  // The PostScript colour command for the fill (stroke) colour set last; it is used
-  // while the canvas colour stays the one set with it. Without a command (or once the
-  // colour has changed) the colour is written as "r g b setrgbcolor".
-  void SetFillColorCommand(const std::string& Command) { FFill = {Command, FillColor()}; }
-  void SetStrokeColorCommand(const std::string& Command) { FStroke = {Command, StrokeColor()}; }
-  // Appends M to the PostScript matrix.
-  void Concat(const TPDFXForm& M) { FExport.PSConcat(M); }
   // Saved states not yet restored (q without its Q).
   std::size_t SaveDepth() const noexcept { return FSaved.size(); }
 
@@ -40,20 +29,26 @@ class TPDFEPSCanvas : public TPDFPictra {
   void MoveTo(double X, double Y) override;
   void AddLineToPath(double X, double Y) override;
   void AddBezierToPath(double AX, double AY, double BX, double BY, double EX, double EY) override;
-  void AddQBezierToPath(double QX, double QY, double EX, double EY) override;
   void ClosePath() override;
-  void StrokePath() override;
-  void FillPath() override;
-  void StrokeAndFillPath() override;
-  void NullPath() override;
+  bool PathEmpty() const override { return !FHasSegments; }
+  void Fill(const TPDFFillStyle& Style) override;
+  void Stroke(const TPDFStrokeStyle& Style) override;
+  void FillAndStroke(const TPDFFillStyle& Fill, const TPDFStrokeStyle& Stroke) override;
   void SetClippingPath(TPDFFillMode Mode) override;
-  void FillClippingPath() override;
+  void NullPath() override;
+  void FillImage(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
+                 TPDFPoint BottomLeft) override;
+  void FillShading(const TPDFFillStyle& Style) override;
+  // PostScript restores the clip with Q: snapshots have nothing to do.
+  TPDFClipRegion GetCurrentClipRegion() override { return 0; }
+  void SetClippingRegion(TPDFClipRegion Region) override {}
   void SaveState() override;
   void RestoreState() override;
-  void DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
-                  TPDFPoint BottomLeft) override;
-  // The PostScript image takes colours and mask apart.
-  bool PrefersPremultipliedImages() const override { return false; }
+  bool KeepsUserSpace() const override { return true; }
+  void ConcatUserSpace(const TPDFXForm& M) override { FExport.PSConcat(M); }
+  void BeginRun(const TPDFXForm& Matrix) override;
+  void EndRun() override;
+  bool WritesColorCommands() const override { return true; }
 
  private:
   struct TColorCommand {
@@ -70,15 +65,19 @@ class TPDFEPSCanvas : public TPDFPictra {
     bool operator==(const TLineState&) const = default;
   };
 
-  std::string ColorCommand(const TColorCommand& Given, std::uint32_t Color) const;
-  void PrepareFill();
-  void PrepareStroke();
-  void EndPathState();
+  // The command for Color: the one given with it, else "r g b setrgbcolor".
+  static std::string ColorCommand(const TColorCommand& Given, std::uint32_t Color);
+  void PrepareFill(const TPDFFillStyle& Style);
+  void PrepareStroke(const TPDFStrokeStyle& Style);
+  void EndPath() noexcept { FPathOpen = FHasSegments = false; }
 
   TPDFEPSExport& FExport;
-  TColorCommand FFill, FStroke;
+  TColorCommand FFill, FStroke;  // the commands given last, with their colours
+  std::uint32_t FFillColor = 0;  // the last solid fill colour: patterns paint in it
   TLineState FLine;
   std::vector<TLineState> FSaved;
+  std::vector<std::size_t> FRunDepths;  // SaveDepth at the start of each open run
+  bool FPathOpen = false, FHasSegments = false;
   int FImageCount = 0;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
-// The abstract drawing device and the recorded outlines that are replayed onto it.
-// All coordinates reaching a canvas are device pixels (doubles).
+// The abstract drawing canvas and the recorded outlines that are replayed onto it: the
+// glyph rasterizers and the EPS exporter draw through it. The content interpreter draws
+// through TPDFDevice (PDFDevice.h), which TPDFPictra implements as well. All coordinates
+// reaching a canvas are device pixels (doubles).
 #include <cstdint>
 #include <vector>
 

@@ -5,7 +5,7 @@
 
 #include "pdf/core/PDFXForm.h"
 #include "pdf/render/ColorManager.h"
-#include "pdf/render/PDFPictra.h"
+#include "pdf/render/PDFDevice.h"
 
 namespace rastelle {
 

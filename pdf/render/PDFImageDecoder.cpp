@@ -15,7 +15,7 @@
 #include "pdf/core/PDFObject.h"
 #include "pdf/core/PDFStream.h"
 #include "pdf/core/StreamFilters.h"
-#include "pdf/render/PDFGenericCanvas.h"
+#include "pdf/render/PDFDevice.h"
 #include "platform/LargePages.h"
 #include "platform/Limits.h"
 
@@ -580,15 +580,17 @@ void TPDFImageDecoder::ColorStencil(TPDFColorValue FillColor) {
                   FPremultiplied ? ipfARGB32 : ipfBGRA32, FDrawable, std::nullopt};
 }
 
-void TPDFImageDecoder::Draw(TPDFGenericCanvas& Canvas, const TPDFXForm& Mat, TPDFColorValue FillColor) {
+void TPDFImageDecoder::Draw(TPDFDevice& Device, const TPDFXForm& Mat, TPDFColorValue FillColor) {
   if (!FValidImage || FLoadException) return;
-  if (!FPrepared) PrepareForDrawing(Canvas.PrefersPremultipliedImages());
+  if (!FPrepared) PrepareForDrawing(Device.PrefersPremultipliedImages());
   if (FLoadException) return;
   // Coloured when the fill colour differs from the last draw's: a cached stencil may be
   // used with several colours.
   if (FMaskType == mtStencil && !FPicture.Empty()) ColorStencil(FillColor);
   if (!FCanvasImage.Valid()) return;
-  Canvas.DrawBitmap(FCanvasImage, Transform(Mat, {0, 1}), Transform(Mat, {1, 1}), Transform(Mat, {0, 0}));
+  const TPDFPoint topLeft = Transform(Mat, {0, 1}), topRight = Transform(Mat, {1, 1}), bottomLeft = Transform(Mat, {0, 0});
+  if (FMaskType == mtStencil) Device.FillImageMask(FCanvasImage, FillColor, topLeft, topRight, bottomLeft);
+  else Device.FillImage(FCanvasImage, topLeft, topRight, bottomLeft);
 }
 
 }  // namespace rastelle

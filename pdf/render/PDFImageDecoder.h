@@ -19,7 +19,7 @@ namespace rastelle {
 
 class TPDFDictionary;
 class TPDFStream;
-class TPDFGenericCanvas;
+class TPDFDevice;
 
 enum TPDFMaskType { mtNone, mtStencil, mtExplicit, mtSoft, mtColorKey };
 
@@ -50,11 +50,11 @@ class TPDFImageDecoder {
   void LoadFromInlineImage(TPDFDictionary& Dict, std::string_view Data, TPDFDictionary* Resources);
 
   // Draws into the parallelogram Mat gives the unit square; stencils in FillColor. The
-  // first draw makes the drawable form in the layout the canvas prefers and keeps it:
+  // first draw makes the drawable form in the layout the device prefers and keeps it:
   // an opaque picture is drawn as it is, one with a mask or alpha is merged once
   // (premultiplied for cairo), and a stencil is coloured again only when FillColor
   // changes.
-  void Draw(TPDFGenericCanvas& Canvas, const TPDFXForm& Mat, TPDFColorValue FillColor);
+  void Draw(TPDFDevice& Device, const TPDFXForm& Mat, TPDFColorValue FillColor);
   // Bytes held, for the cache's limit: the decoded picture and its drawable form.
   std::size_t GetImageDataSize() const noexcept;
 

@@ -769,4 +769,54 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
   SetGDIPlusTextMode();
 }
 
+// --- the device ---------------------------------------------------------------------------
+
+void TPDFPictra::BeginPage(TPDFBitmap& Bitmap, const TGDIPlusSettings& Settings, double PageHeight) {
+  if (Settings.UseGDIPlus) UseGDIPlusModel(Bitmap, Settings);
+  else UseGDIModel(Bitmap);
+  SetPathCombineMode(Settings.PathCombineMode);
+  SetPageHeight(PageHeight);
+}
+
+void TPDFPictra::ApplyFill(const TPDFFillStyle& Style) {
+  SetFillAlpha(Style.Alpha);
+  SetFillMode(Style.Rule);
+  SetCurrentXForm(Style.Matrix);
+  if (Style.Pattern) SetFillPattern(Style.Pattern);
+  else SetFillColor(Style.Color);
+}
+
+void TPDFPictra::ApplyStroke(const TPDFStrokeStyle& Style) {
+  SetStrokeAlpha(Style.Alpha);
+  SetCurrentXForm(Style.Matrix);
+  SetStrokeColor(Style.Color);
+  if (Style.Pattern) SetStrokePattern(Style.Pattern);
+  SetLineWidth(Style.Width);
+  SetLineDash(Style.Dashes, Style.DashPhase);
+  SetLineJoinStyle(Style.Join);
+  SetLineCapStyle(Style.Cap);
+  SetMiterLimit(Style.MiterLimit);
+}
+
+void TPDFPictra::Fill(const TPDFFillStyle& Style) {
+  ApplyFill(Style);
+  FillPath();
+}
+
+void TPDFPictra::Stroke(const TPDFStrokeStyle& Style) {
+  ApplyStroke(Style);
+  StrokePath();
+}
+
+void TPDFPictra::FillAndStroke(const TPDFFillStyle& Fill, const TPDFStrokeStyle& Stroke) {
+  ApplyStroke(Stroke);
+  ApplyFill(Fill);
+  StrokeAndFillPath();
+}
+
+void TPDFPictra::FillShading(const TPDFFillStyle& Style) {
+  ApplyFill(Style);
+  FillClippingPath();
+}
+
 }  // namespace rastelle

@@ -15,6 +15,7 @@
 #include "pdf/core/PDFXForm.h"
 #include "pdf/render/GDIPlusSettings.h"
 #include "pdf/render/PDFCanvasPattern.h"
+#include "pdf/render/PDFDevice.h"
 #include "pdf/render/PDFGenericCanvas.h"
 #include "platform/Limits.h"
 
@@ -26,17 +27,6 @@ namespace rastelle {
 class TPDFBitmap;
 
 enum TPDFPictraModel { pmUnknown, pmGDI, pmGDIPlus, pmHTML5, pmCairo, pmLPLR };
-
-enum TPDFFillMode { pfUnknown, pfWinding, pfAlternate };
-
-// Stored only: both back ends paint in normal mode.
-enum TPDFBlendMode {
-  bmNormal, bmMultiply, bmScreen, bmOverlay, bmDarken, bmLighten, bmColorDodge, bmColorBurn,
-  bmHardLight, bmSoftLight, bmDifference, bmExclusion
-};
-
-// Names a clip snapshot of one canvas; 0 names none.
-using TPDFClipRegion = std::uint32_t;
 
 struct TPDFPointF {
   float X = 0, Y = 0;
@@ -53,7 +43,7 @@ inline constexpr std::uint8_t kPathPointBezier = 3;
 inline constexpr std::uint8_t kPathPointTypeMask = 0x07;
 inline constexpr std::uint8_t kPathPointCloseFlag = 0x80;
 
-class TPDFPictra : public TPDFGenericCanvas {
+class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
  public:
   TPDFPictra();
   ~TPDFPictra() override;
@@ -103,7 +93,7 @@ class TPDFPictra : public TPDFGenericCanvas {
   void SetMiterLimit(double Limit) noexcept { FMiterLimit = Limit; }
   // Dash and gap lengths and the phase, all in multiples of the pen width; empty = solid.
   void SetLineDash(std::span<const float> Dashes, double Phase);
-  void SetBlendMode(TPDFBlendMode Mode) noexcept { FBlendMode = Mode; }
+  void SetBlendMode(TPDFBlendMode Mode) override { FBlendMode = Mode; }
   void SetFillMode(TPDFFillMode Mode);
 
   std::uint32_t FillColor() const noexcept { return FFillColor; }
@@ -133,10 +123,10 @@ class TPDFPictra : public TPDFGenericCanvas {
   void StrokeAndFillPath() override;
   // Ends the path without painting; a pending clip is applied only when
   // ProcessNullPath is set and no point of the path lay beyond ±100000 pixels.
-  virtual void NullPath();
+  void NullPath() override;
   // Marks the path being built as the next clip; it takes effect when the path is
   // painted or ended.
-  virtual void SetClippingPath(TPDFFillMode Mode);
+  void SetClippingPath(TPDFFillMode Mode) override;
   // Fills the bounds of the visible clip area (shadings painted with 'sh').
   virtual void FillClippingPath();
   TPDFRectF GetPathBounds() const;
@@ -153,14 +143,29 @@ class TPDFPictra : public TPDFGenericCanvas {
 
   // --- clip snapshots (save and restore of the interpreter) ------------------------
   // An unchanged clip gives the same handle again; handles live as long as the canvas.
-  virtual TPDFClipRegion GetCurrentClipRegion();
+  TPDFClipRegion GetCurrentClipRegion() override;
   // Makes the snapshot the clip; the handle already current and unknown handles are
   // ignored.
-  virtual void SetClippingRegion(TPDFClipRegion Region);
+  void SetClippingRegion(TPDFClipRegion Region) override;
   std::size_t ClipRegionCount() const noexcept { return FClipRegions.size(); }
   // Both back ends restore the clip through the snapshots.
-  virtual void SaveState() {}
-  virtual void RestoreState() {}
+  void SaveState() override {}
+  void RestoreState() override {}
+
+  // --- the device: styles applied, then the canvas operations above ------------------------
+  void BeginPage(TPDFBitmap& Bitmap, const TGDIPlusSettings& Settings, double PageHeight) override;
+  void EndPage() override { Flush(); }
+  bool PathEmpty() const override { return FPathPoints.empty(); }
+  void Fill(const TPDFFillStyle& Style) override;
+  void Stroke(const TPDFStrokeStyle& Style) override;
+  void FillAndStroke(const TPDFFillStyle& Fill, const TPDFStrokeStyle& Stroke) override;
+  void FillImage(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
+                 TPDFPoint BottomLeft) override {
+    DrawBitmap(Image, TopLeft, TopRight, BottomLeft);
+  }
+  void FillShading(const TPDFFillStyle& Style) override;
+  // Cell pictures need the anti-aliasing back end's brushes.
+  bool UsesTilePictures() const override { return FModel == pmGDIPlus; }
 
   // --- images and matrix --------------------------------------------------------------
   void DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
@@ -181,6 +186,8 @@ class TPDFPictra : public TPDFGenericCanvas {
   struct TClipNode;
   using TClipChain = std::shared_ptr<const TClipNode>;
 
+  void ApplyFill(const TPDFFillStyle& Style);
+  void ApplyStroke(const TPDFStrokeStyle& Style);
   void AttachSurface(TPDFBitmap& Bitmap);
   void ReleaseSurface() noexcept;
   void ApplyModes(int Smoothing, int Interpolation, int PixelOffset);

@@ -12,6 +12,9 @@
 #include "pdf/render/PDFContentRun.h"
 #include "pdf/render/PDFEPSCanvas.h"
 #include "pdf/render/PDFEPSExport.h"
+#include "pdf/render/PDFImageCache.h"
+#include "pdf/render/PDFImageDraw.h"
+#include "pdf/render/PDFInlineImage.h"
 #include "pdf/render/PDFPictra.h"
 #include "pdf/render/PDFStampDrawings.h"
 #include "pdf/core/StreamFilters.h"
@@ -63,7 +66,8 @@ TPDFBox TPDFRenderer::VisibleBox(TPDFDictionary* Page, int CropType) {
 int TPDFRenderer::NormalizedRotation(TPDFDictionary* Page) {
   auto* n = Page ? PDFAs<TPDFNumeric>(InheritedPageValue(Page, "Rotate")) : nullptr;
   if (!n || !std::isfinite(n->AsDouble())) return 0;
-  const auto quarter = static_cast<std::int64_t>(std::clamp(n->AsDouble(), -1e15, 1e15)) / 90 % 4;
+  const auto quarter =
+      static_cast<std::int64_t>(std::clamp(n->AsDouble(), -limits::kMaxIntegralDouble, limits::kMaxIntegralDouble)) / 90 % 4;
   return static_cast<int>(quarter < 0 ? quarter * 90 + 360 : quarter * 90);
 }
 
@@ -78,15 +82,16 @@ bool TPDFRenderer::PrepareBitmap(const TPDFBox& Box, int Rotation) {
   double w = Box.Right - Box.Left, h = Box.Top - Box.Bottom;
   if (Rotation == 90 || Rotation == 270) std::swap(w, h);
   const double limit = static_cast<double>(limits::kMaxBitmapPixels);
-  const double exactW = w * FDPI / 72, exactH = h * FDPI / 72;
+  const double dpi = FSettings.DPI;
+  const double exactW = w * dpi / 72, exactH = h * dpi / 72;
   if (!(exactW < limit) || !(exactH < limit) || exactW * exactH > limit) {
     FErrorDesc = "Page too large to render: " + std::to_string(std::llround(std::min(exactW, limit))) + " x " +
                  std::to_string(std::llround(std::min(exactH, limit))) + " pixels exceed the limit of " +
                  std::to_string(limits::kMaxBitmapPixels) + " pixels";
     return false;
   }
-  const auto pw = std::max<std::int64_t>(1, PixelsFor(w, FDPI));
-  const auto ph = std::max<std::int64_t>(1, PixelsFor(h, FDPI));
+  const auto pw = std::max<std::int64_t>(1, PixelsFor(w, dpi));
+  const auto ph = std::max<std::int64_t>(1, PixelsFor(h, dpi));
   if (static_cast<std::uint64_t>(pw) * static_cast<std::uint64_t>(ph) > limits::kMaxBitmapPixels) {
     FErrorDesc = "Page too large to render";
     return false;
@@ -111,72 +116,69 @@ void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W,
     case 270: m = Multiply(m, {0, 1, -1, 0, W, 0}); break;   // (x, y) → (W − y, x)
     default: break;
   }
-  const double s = FDPI / 72;
+  const double s = FSettings.DPI / 72;
   CanvasMat = Multiply(m, {s, 0, 0, -s, 0, static_cast<double>(FBitmap.Height())});
 }
 
 bool TPDFRenderer::Render() {
   FErrorDesc.clear();
   FNestedContentBytes = 0;
-  FColorManager.FFixedGamma = FGDIPlusSettings.UseGammaCorrection;
-  if (FDPI == 0) FDPI = 1.0;
-  if (!std::isfinite(FDPI) || FDPI < 0) {
+  FColorManager.FFixedGamma = FSettings.Drawing.UseGammaCorrection;
+  double& dpi = FSettings.DPI;
+  if (dpi == 0) dpi = 1.0;
+  if (!std::isfinite(dpi) || dpi < 0) {
     FErrorDesc = "Invalid resolution";
     return false;
   }
-  if (FDestination != rdBitmap && FDestination != rdEPS) {
+  if (FSettings.Destination != rdBitmap && FSettings.Destination != rdEPS) {
     FErrorDesc = "This output is not available";
     return false;
   }
-  const TPDFBox box = VisibleBox(FPageDict, FCropType);
+  const TPDFBox box = VisibleBox(FPageDict, FSettings.CropType);
   TPDFBox visible = box;
   // A box of no width or height is drawn one point wide.
   if (visible.Right - visible.Left == 0) visible.Right = visible.Left + 1;
   if (visible.Top - visible.Bottom == 0) visible.Top = visible.Bottom + 1;
   if (visible.Right < visible.Left || visible.Top < visible.Bottom) visible = {visible.Left, visible.Bottom, visible.Left + 1, visible.Bottom + 1};
-  if (FDestination == rdEPS) {
+  // Every destination shows text through the font collection.
+  if (!FontSelector) {
+    if (!FFonts) FFonts = std::make_shared<TPDFDocumentFonts>();
+    FontSelector = MakeDocumentFontSelector(FFonts);
+  }
+  if (FSettings.Destination == rdEPS) {
     RenderEPS(visible);
     return true;
   }
   const int rotation = NormalizedRotation(FPageDict);
   if (!PrepareBitmap(visible, rotation)) return false;
 
-  if (!FExternalCanvas) Pictra = std::make_unique<TPDFPictra>();
-  FCanvas = FExternalCanvas ? FExternalCanvas : Pictra.get();
-  if (FGDIPlusSettings.UseGDIPlus) FCanvas->UseGDIPlusModel(FBitmap, FGDIPlusSettings);
-  else FCanvas->UseGDIModel(FBitmap);
-  FCanvas->SetPathCombineMode(FGDIPlusSettings.PathCombineMode);
-  FCanvas->SetPageHeight(rotation == 90 || rotation == 270 ? visible.Right - visible.Left : visible.Top - visible.Bottom);
+  if (!FExternalDevice) FOwnDevice = std::make_unique<TPDFPictra>();
+  FDevice = FExternalDevice ? FExternalDevice : FOwnDevice.get();
+  FDevice->BeginPage(FBitmap, FSettings.Drawing,
+                     rotation == 90 || rotation == 270 ? visible.Right - visible.Left : visible.Top - visible.Bottom);
   StartMatrix = CanvasMat;
-  if (!FontSelector) {
-    if (!FFonts) FFonts = std::make_shared<TPDFDocumentFonts>();
-    FontSelector = MakeDocumentFontSelector(FFonts);
-  }
   RunPage();
-  FCanvas->Flush();
-  FCanvas = nullptr;
-  Pictra.reset();
+  FDevice->EndPage();
+  FDevice = nullptr;
+  FOwnDevice.reset();
   return true;
 }
 
 void TPDFRenderer::RenderEPS(const TPDFBox& Box) {
   // Page space stays as it is: no rotation and no scale, and the resolution plays no part.
   CanvasMat = TPDFXForm{};
-  auto round = [](double V) { return static_cast<int>(std::nearbyint(std::clamp(V, -1e9, 1e9))); };
+  auto round = [](double V) {
+    return static_cast<int>(std::nearbyint(std::clamp(V, -limits::kMaxIntegerValue, limits::kMaxIntegerValue)));
+  };
   FMaxX = round(Box.Right) + 1;
   FMaxY = round(Box.Top) + 1;
   FEPS->StartDocument(Box.Top, Box.Right, Box.Bottom, Box.Left);
-  auto canvas = std::make_unique<TPDFEPSCanvas>(*FEPS);
-  canvas->SetPageHeight(Box.Top - Box.Bottom);
-  canvas->SetPathCombineMode(FGDIPlusSettings.PathCombineMode);
-  FEPSCanvas = canvas.get();
-  FCanvas = canvas.get();
-  Pictra = std::move(canvas);
+  FOwnDevice = std::make_unique<TPDFEPSCanvas>(*FEPS);
+  FDevice = FOwnDevice.get();
   StartMatrix = CanvasMat;
   RunPage();
-  FCanvas = nullptr;
-  FEPSCanvas = nullptr;
-  Pictra.reset();
+  FDevice = nullptr;
+  FOwnDevice.reset();
   FEPS->FinishDocument();
 }
 
@@ -217,7 +219,7 @@ void TPDFRenderer::RunPage() {
   FActiveSources.clear();
   if (!FPageDict) return;
   DrawAnnotations(true);
-  if (!FGDIPlusSettings.RenderFormFieldsOnly) {
+  if (!FSettings.Drawing.RenderFormFieldsOnly) {
     FErrorDesc.clear();
     const std::string content = PageContent(*FPageDict);
     auto* resources = PDFResolveAs<TPDFDictionary>(InheritedPageValue(FPageDict, "Resources"));
@@ -226,41 +228,67 @@ void TPDFRenderer::RunPage() {
   if (FErrorDesc.empty()) DrawAnnotations(false);
 }
 
-void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resources, TPDFObject* Source) {
-  const bool fresh = !FUseInitialState;
-  FUseInitialState = false;
-  if (!FCanvas || FNesting >= limits::kMaxContentNesting) return;
+void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resources, TPDFObject* Source,
+                              const TPDFGraphicsState* Initial, bool CollectPaths) {
+  if (!FDevice || FNesting >= limits::kMaxContentNesting) return;
   if (Source && std::find(FActiveSources.begin(), FActiveSources.end(), Source) != FActiveSources.end()) return;
   if (FNesting > 0) {
     const std::size_t cost = std::min(Content.size(), limits::kMaxNestedContentBytes) + limits::kNestedRunCost;
     if (cost > limits::kMaxNestedContentBytes - FNestedContentBytes) return;
     FNestedContentBytes += cost;
   }
-  FUseInitialState = !fresh;
   ++FNesting;
   FActiveSources.push_back(Source);
   const TPDFXForm savedMat = CanvasMat;
-  // PostScript output: each run draws inside q … Q, its matrix moved into the PostScript
-  // one; saves the content leaves open are closed before that Q.
-  std::size_t epsDepth = 0;
-  if (FEPSCanvas) {
-    FEPSCanvas->SaveState();
-    epsDepth = FEPSCanvas->SaveDepth();
-    if (!IsIdentity(CanvasMat)) FEPSCanvas->Concat(CanvasMat);
-    CanvasMat = TPDFXForm{};
-  }
-  TPDFContentRun run(*this, Content, Resources);
+  FDevice->BeginRun(CanvasMat);
+  if (FDevice->KeepsUserSpace()) CanvasMat = TPDFXForm{};
+  TPDFContentRun run(*this, Content, Resources, Initial, CollectPaths);
   try {
     run.Execute();
   } catch (const std::exception& E) {
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(run.TokenPosition());
   }
-  if (FEPSCanvas) {
-    while (FEPSCanvas->SaveDepth() >= epsDepth && FEPSCanvas->SaveDepth() > 0) FEPSCanvas->RestoreState();
-  }
+  FDevice->EndRun();
   CanvasMat = savedMat;
   FActiveSources.pop_back();
   --FNesting;
+}
+
+// --- the context of content runs ------------------------------------------------------------
+
+std::shared_ptr<TPDFTextFont> TPDFRenderer::SelectFont(TPDFObject* FontResource) {
+  return FontSelector ? FontSelector(FontResource) : std::make_shared<TPDFTextFont>();
+}
+
+void TPDFRenderer::ContentProgress(std::size_t Position, std::size_t Size) {
+  const int percent = Size == 0 ? 0 : Position >= limits::kMaxProgressOffset ? 100 : static_cast<int>(Position * 100 / Size);
+  if (percent > FLastProgress) {
+    FLastProgress = percent;
+    OnProgress(percent);
+  }
+}
+
+void TPDFRenderer::RunNested(const TPDFNestedRun& Run) {
+  RunContent(Run.Content, Run.Resources, Run.Source, Run.Initial, Run.CollectPaths);
+}
+
+void TPDFRenderer::RunGlyphProcedure(const TPDFNestedRun& Run) {
+  if (!GlyphProcedureAllowed()) return;
+  ++FGlyphNesting;
+  RunNested(Run);
+  --FGlyphNesting;
+}
+
+void TPDFRenderer::DrawImage(TPDFStream& Image, const TPDFImageDrawState& State) {
+  if (!FImageCollection) FImageCollection = std::make_shared<TPDFImageCache>();
+  FImageCollection->SetPage(FPageDict);
+  DrawPDFImage(*FImageCollection, FColorManager, *FDevice, Image, State, FErrorDesc);
+}
+
+std::size_t TPDFRenderer::DrawInlineImage(std::string_view Content, std::size_t Pos, const TPDFImageDrawState& State,
+                                          bool Draw) {
+  if (!Draw) return ReadInlineImage(FDocument->Structure(), Content, Pos).End;
+  return DrawPDFInlineImage(FDocument->Structure(), FColorManager, *FDevice, Content, Pos, State, FErrorDesc);
 }
 
 // --- annotations ---------------------------------------------------------------------------
@@ -277,8 +305,9 @@ void TPDFRenderer::DrawAnnotations(bool HighlightPass) {
     const bool highlight = subtype && subtype->Value() == "Highlight";
     if (highlight != HighlightPass) continue;
     const bool field = annot->FindValueByKeyName("FT") != nullptr;
-    if (field && !FGDIPlusSettings.RenderFormFields) continue;
-    if (!field && (!FGDIPlusSettings.RenderAnnotations || FGDIPlusSettings.RenderFormFieldsOnly)) continue;
+    const TGDIPlusSettings& drawing = FSettings.Drawing;
+    if (field && !drawing.RenderFormFields) continue;
+    if (!field && (!drawing.RenderAnnotations || drawing.RenderFormFieldsOnly)) continue;
     if (annot->IntValue("F", 0) & (2 | 32)) continue;
     DrawAnnotation(*annot);
   }
@@ -321,26 +350,25 @@ void TPDFRenderer::DrawAnnotation(TPDFDictionary& Annot) {
   const double sx = (rect.Right - rect.Left) / (x1 - x0), sy = (rect.Top - rect.Bottom) / (y1 - y0);
   const TPDFXForm fit{sx, 0, 0, sy, rect.Left - x0 * sx, rect.Bottom - y0 * sy};
   const TPDFXForm saved = CanvasMat;
-  const TPDFClipRegion clip = FCanvas->GetCurrentClipRegion();
-  FCanvas->SaveState();
+  const TPDFClipRegion clip = FDevice->GetCurrentClipRegion();
+  FDevice->SaveState();
   const TPDFPoint p[4] = {Transform(saved, {rect.Left, rect.Bottom}), Transform(saved, {rect.Right, rect.Bottom}),
                           Transform(saved, {rect.Right, rect.Top}), Transform(saved, {rect.Left, rect.Top})};
-  FCanvas->BeginPath();
-  FCanvas->MoveTo(p[0].X, p[0].Y);
-  for (int i = 1; i < 4; ++i) FCanvas->AddLineToPath(p[i].X, p[i].Y);
-  FCanvas->ClosePath();
-  FCanvas->SetClippingPath(pfAlternate);
-  FCanvas->NullPath();
+  FDevice->BeginPath();
+  FDevice->MoveTo(p[0].X, p[0].Y);
+  for (int i = 1; i < 4; ++i) FDevice->AddLineToPath(p[i].X, p[i].Y);
+  FDevice->ClosePath();
+  FDevice->SetClippingPath(pfAlternate);
+  FDevice->NullPath();
   CanvasMat = Multiply(Multiply(matrix, fit), saved);
   auto* pageRes = PDFResolveAs<TPDFDictionary>(InheritedPageValue(FPageDict, "Resources"));
   auto* res = dict->ValueAs<TPDFDictionary>("Resources");
-  ParentResources = pageRes;
   FDrawingAnnot = true;
   RunContent(appearance->GetDecodedStream(), res ? res : pageRes, appearance);
   FDrawingAnnot = false;
   CanvasMat = saved;
-  FCanvas->SetClippingRegion(clip);
-  FCanvas->RestoreState();
+  FDevice->SetClippingRegion(clip);
+  FDevice->RestoreState();
 }
 
 void TPDFRenderer::DrawLinkBorder(TPDFDictionary& Annot, const TPDFBox& Rect) {
@@ -375,91 +403,34 @@ void TPDFRenderer::DrawLinkBorder(TPDFDictionary& Annot, const TPDFBox& Rect) {
   if (!(width > 0) || !std::isfinite(width)) return;
   const TPDFPoint a = Transform(CanvasMat, {0, 0}), b = Transform(CanvasMat, {0, width});
   const double w = std::min(std::hypot(b.X - a.X, b.Y - a.Y), limits::kMaxStrokeWidth);
-  std::vector<float> canvasDashes;
-  for (double d : dashes) canvasDashes.push_back(static_cast<float>(std::min(d / width, 1e6)));
-  if (std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0; })) canvasDashes.clear();
-  FCanvas->SetStrokeColor(color);
-  FCanvas->SetStrokeAlpha(1);
-  FCanvas->SetLineWidth(w);
-  FCanvas->SetLineDash(canvasDashes, 0);
+  // The border keeps the joins, caps and matrix of the last stroke, and its colour has no
+  // command of its own.
+  TPDFStrokeStyle& style = FStrokeStyle;
+  style.Dashes.clear();
+  for (double d : dashes) style.Dashes.push_back(static_cast<float>(std::min(d / width, limits::kMaxBorderDashPens)));
+  if (std::all_of(dashes.begin(), dashes.end(), [](double d) { return d == 0; })) style.Dashes.clear();
+  style.DashPhase = 0;
+  style.Color = color;
+  style.Pattern = nullptr;
+  style.ColorCommand.reset();
+  style.Alpha = 1;
+  style.Width = w;
   // The border lies inside the rectangle.
   const double h = width / 2;
   const TPDFPoint p[4] = {Transform(CanvasMat, {Rect.Left + h, Rect.Bottom + h}), Transform(CanvasMat, {Rect.Right - h, Rect.Bottom + h}),
                           Transform(CanvasMat, {Rect.Right - h, Rect.Top - h}), Transform(CanvasMat, {Rect.Left + h, Rect.Top - h})};
-  FCanvas->BeginPath();
-  FCanvas->MoveTo(p[0].X, p[0].Y);
-  for (int i = 1; i < 4; ++i) FCanvas->AddLineToPath(p[i].X, p[i].Y);
-  FCanvas->ClosePath();
-  FCanvas->StrokePath();
-}
-
-// --- colour-space objects -------------------------------------------------------------------
-
-struct TPDFRenderer::TCachedSpace {
-  std::string Family;
-  std::unique_ptr<TPDFSeparationColorSpace> Separation;
-  std::unique_ptr<TPDFDeviceNColorSpace> DeviceN;
-  std::unique_ptr<TPDFIndexedColorSpace> Indexed;
-  std::unique_ptr<TPDFLabColorSpace> Lab;
-};
-
-int TPDFRenderer::ColorSpaceHandle(const std::string& Family, const std::string& ResName, TPDFArray* Space) {
-  for (std::size_t i = 0; i < FColorSpaceSources.size(); ++i)
-    if (FColorSpaceSources[i] == Space && FColorSpaces[i]->Family == Family) return static_cast<int>(i + 1);
-  auto entry = std::make_unique<TCachedSpace>();
-  entry->Family = Family;
-  if (Family == "Separation") {
-    entry->Separation = std::make_unique<TPDFSeparationColorSpace>(FColorManager);
-    entry->Separation->LoadFromArray(Space, ResName);
-  } else if (Family == "DeviceN") {
-    entry->DeviceN = std::make_unique<TPDFDeviceNColorSpace>(FColorManager);
-    entry->DeviceN->LoadFromArray(Space, ResName);
-  } else if (Family == "Indexed") {
-    entry->Indexed = std::make_unique<TPDFIndexedColorSpace>();
-    entry->Indexed->LoadFromArray(Space);
-  } else {
-    entry->Lab = std::make_unique<TPDFLabColorSpace>();
-    entry->Lab->LoadFromArray(Space);
-  }
-  FColorSpaces.push_back(std::move(entry));
-  FColorSpaceSources.push_back(Space);
-  return static_cast<int>(FColorSpaces.size());
-}
-
-namespace {
-// The handle after the family name of a descriptor, 0 when the descriptor is another kind.
-std::size_t HandleOf(std::string_view Descriptor, std::string_view Family) {
-  if (!Descriptor.starts_with(Family)) return 0;
-  std::size_t h = 0;
-  const char* first = Descriptor.data() + Family.size();
-  const auto r = std::from_chars(first, Descriptor.data() + Descriptor.size(), h);
-  return r.ec == std::errc() && r.ptr == Descriptor.data() + Descriptor.size() ? h : 0;
-}
-}  // namespace
-
-TPDFSeparationColorSpace* TPDFRenderer::SeparationSpace(std::string_view D) {
-  const std::size_t h = HandleOf(D, "Separation");
-  return h && h <= FColorSpaces.size() ? FColorSpaces[h - 1]->Separation.get() : nullptr;
-}
-TPDFDeviceNColorSpace* TPDFRenderer::DeviceNSpace(std::string_view D) {
-  const std::size_t h = HandleOf(D, "DeviceN");
-  return h && h <= FColorSpaces.size() ? FColorSpaces[h - 1]->DeviceN.get() : nullptr;
-}
-TPDFIndexedColorSpace* TPDFRenderer::IndexedSpace(std::string_view D) {
-  const std::size_t h = HandleOf(D, "Indexed");
-  return h && h <= FColorSpaces.size() ? FColorSpaces[h - 1]->Indexed.get() : nullptr;
-}
-TPDFLabColorSpace* TPDFRenderer::LabSpace(std::string_view D) {
-  const std::size_t h = HandleOf(D, "Lab");
-  return h && h <= FColorSpaces.size() ? FColorSpaces[h - 1]->Lab.get() : nullptr;
+  FDevice->BeginPath();
+  FDevice->MoveTo(p[0].X, p[0].Y);
+  for (int i = 1; i < 4; ++i) FDevice->AddLineToPath(p[i].X, p[i].Y);
+  FDevice->ClosePath();
+  FDevice->Stroke(style);
 }
 
 TPDFRenderer::~TPDFRenderer() = default;
 
 void TPDFRenderer::ClearCachedResources() {
   FPatterns.clear();
-  FColorSpaces.clear();
-  FColorSpaceSources.clear();
+  FColorSpaces.Clear();
   FImageCollection.reset();
 }
 

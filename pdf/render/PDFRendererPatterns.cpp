@@ -29,7 +29,7 @@ TFPLPattern* TPDFRenderer::FindPattern(TPDFDictionary* Resources, const std::str
   auto pattern = std::make_unique<TFPLPattern>(FColorManager);
   pattern->Populate(source);
   pattern->FBaseMatrix = StartMatrix;
-  if (FCanvas && FCanvas->Model() == pmGDIPlus && stream && pattern->FPatternType == ptColorTile)
+  if (FDevice && FDevice->UsesTilePictures() && stream && pattern->FPatternType == ptColorTile)
     RenderCellPicture(*pattern, *stream);
   FPatterns.push_back(std::move(pattern));
   return FPatterns.back().get();
@@ -45,12 +45,13 @@ void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
   const double width = box[2], height = box[3];
   if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
   // Tiny cells are drawn ten times finer, so that the texture stays sharp; no side of
-  // the picture exceeds 3000 pixels.
-  const double dpi = FDPI;
+  // the picture exceeds the cell picture limit.
+  const double dpi = FSettings.DPI;
+  const double side = limits::kMaxCellPictureSide;
   double a = dpi;
   if (width * a / 72 < 10 && height * a / 72 < 10) a = 10 * dpi;
-  const double aw = width * a / 72 > 3000 ? 3000 / (width * a / 72) * dpi : a;
-  if (height * a / 72 > 3000) a = dpi * 3000 / (height * a / 72);
+  const double aw = width * a / 72 > side ? side / (width * a / 72) * dpi : a;
+  if (height * a / 72 > side) a = dpi * side / (height * a / 72);
   a = std::min(a, aw);
   if (!(a > 0) || !std::isfinite(a)) return;
   const std::uint64_t pixels = static_cast<std::uint64_t>(PixelsFor(width, a)) * static_cast<std::uint64_t>(PixelsFor(height, a));
@@ -59,12 +60,11 @@ void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
   *FCellPixelBudget -= pixels;
 
   TPDFRenderer cell(*FDocument);
-  cell.FGDIPlusSettings = FGDIPlusSettings;
+  cell.FSettings = FSettings;
+  cell.FSettings.Destination = rdBitmap;
+  cell.FSettings.DPI = a;
   cell.FontSelector = FontSelector;
-  cell.FOCGStateList = FOCGStateList;
-  cell.FDestination = rdBitmap;
   cell.FPageDict = FPageDict;
-  cell.FDPI = a;
   cell.FPatternChain = FPatternChain;
   cell.FPatternChain.push_back(Pattern.FSource);
   cell.FCellPixelBudget = FCellPixelBudget;
@@ -74,20 +74,20 @@ void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
 
 bool TPDFRenderer::RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth,
                                 double PageHeight) {
-  FUseInitialState = false;
-  FColorManager.FFixedGamma = FGDIPlusSettings.UseGammaCorrection;
-  if (FDPI == 0) FDPI = 1.0;
+  FColorManager.FFixedGamma = FSettings.Drawing.UseGammaCorrection;
+  double& dpi = FSettings.DPI;
+  if (dpi == 0) dpi = 1.0;
   CanvasMat = TPDFXForm{};
   if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageLeft) || !std::isfinite(PageBottom) ||
-      !std::isfinite(FDPI) || FDPI < 0)
+      !std::isfinite(dpi) || dpi < 0)
     return false;
-  const double exactW = PageWidth * FDPI / 72, exactH = PageHeight * FDPI / 72;
+  const double exactW = PageWidth * dpi / 72, exactH = PageHeight * dpi / 72;
   const double limit = static_cast<double>(limits::kMaxBitmapPixels);
   if (!(exactW < limit) || !(exactH < limit) || (exactW + 1) * (exactH + 1) > limit) {
     FErrorDesc = "Picture too large to render";
     return false;
   }
-  const auto w = PixelsFor(PageWidth, FDPI), h = PixelsFor(PageHeight, FDPI);
+  const auto w = PixelsFor(PageWidth, dpi), h = PixelsFor(PageHeight, dpi);
   FBitmap = TPDFBitmap(static_cast<int>(w), static_cast<int>(h));
   FMaxX = FBitmap.Width();
   FMaxY = FBitmap.Height();
@@ -95,21 +95,19 @@ bool TPDFRenderer::RenderSource(TPDFStream& Source, double PageLeft, double Page
   CanvasMat = Multiply(TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom},
                        TPDFXForm{static_cast<double>(w) / PageWidth, 0, 0, -static_cast<double>(h) / PageHeight, 0,
                                  static_cast<double>(h)});
-  Pictra = std::make_unique<TPDFPictra>();
-  FCanvas = Pictra.get();
-  if (FGDIPlusSettings.UseGDIPlus) FCanvas->UseGDIPlusModel(FBitmap, FGDIPlusSettings);
-  else FCanvas->UseGDIModel(FBitmap);
-  FCanvas->SetPathCombineMode(FGDIPlusSettings.PathCombineMode);
-  FCanvas->SetPageHeight(PageHeight);
+  FOwnDevice = std::make_unique<TPDFPictra>();
+  FDevice = FOwnDevice.get();
+  FDevice->BeginPage(FBitmap, FSettings.Drawing, PageHeight);
   StartMatrix = CanvasMat;
   FLastProgress = -1;
   TPDFDictionary* dict = Source.Dictionary();
   TPDFDictionary* resources = dict ? dict->ValueAs<TPDFDictionary>("Resources") : nullptr;
-  if (!resources && dict && (dict->DictType().empty() || dict->DictType() == "XObject")) resources = ParentResources;
+  FDevice->BeginTile(PageWidth, PageHeight);
   RunContent(Source.GetDecodedStream(), resources, &Source);
-  FCanvas->Flush();
-  FCanvas = nullptr;
-  Pictra.reset();
+  FDevice->EndTile();
+  FDevice->EndPage();
+  FDevice = nullptr;
+  FOwnDevice.reset();
   return true;
 }
 

@@ -2,7 +2,7 @@
 // The seam between text showing and the font subsystem. The interpreter asks the
 // renderer's font selector for a font when Tf (or Q, or gs /Font) names one, splits
 // shown strings into codes, advances by the widths and asks the font to add each
-// glyph's outline to the canvas path; it then paints the path by the rendering mode.
+// glyph's outline to the device path; it then paints the path by the rendering mode.
 // The fonts of a render come from the font collection (PDFCollectionTextFont.h); this
 // base font advances by nothing and draws nothing.
 #include <cstdint>
@@ -17,7 +17,7 @@
 namespace rastelle {
 
 class TPDFObject;
-class TPDFPictra;
+class TPDFDevice;
 
 struct TPDFCharCode {
   std::uint32_t Code = 0;
@@ -42,10 +42,10 @@ class TPDFTextFont {
   virtual TPDFXForm FontMatrix() const { return {}; }
   // Vertical writing: advances and TJ numbers move y.
   virtual bool IsVertical() const { return false; }
-  // Adds the outline of Code to the canvas path; GlyphToDevice maps glyph units (with
-  // the glyph origin at 0, 0) to device pixels. Type 3 fonts draw their procedures
+  // Adds the outline of Code to the device path; GlyphToDevice maps glyph units (with
+  // the glyph origin at 0, 0) to device space. Type 3 fonts draw their procedures
   // instead.
-  virtual void AddGlyphPath(TPDFPictra& Canvas, std::uint32_t Code, const TPDFXForm& GlyphToDevice) {}
+  virtual void AddGlyphPath(TPDFDevice& Device, std::uint32_t Code, const TPDFXForm& GlyphToDevice) {}
   // Type 3 fonts: the decoded glyph procedure that draws Code (empty: the glyph draws
   // nothing) and the resources it runs with (nullptr: those of the enclosing run).
   virtual std::string GlyphProcedure(std::uint32_t Code) const { return {}; }

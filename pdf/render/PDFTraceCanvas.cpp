@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "pdf/core/PDFChars.h"
+
 namespace rastelle {
 
 namespace {
@@ -14,12 +16,11 @@ std::string Num(double V) {
 }
 
 std::string Color(std::uint32_t C) {
-  static constexpr char Hex[] = "0123456789ABCDEF";
   std::string S = "#";
   for (int Shift : {0, 8, 16}) {  // red is the low byte
     const unsigned B = (C >> Shift) & 0xFF;
-    S += Hex[B >> 4];
-    S += Hex[B & 15];
+    S += PDFHexDigit(B >> 4);
+    S += PDFHexDigit(B);
   }
   return S;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A canvas that draws nothing and writes one text line per painting call, so that
-// operator sequences can be checked without pixels. Lines look like
+// The raster device that also writes one text line per painting call, so that operator
+// sequences can be checked without looking at pixels. Lines look like
 //   FillPath nz 4pts #0000FF a1
 //   StrokePath 2pts #000000 a1 w1 cap0 join0 ml10 dash[3 1]@0
 //   NullPath 4pts clip eo

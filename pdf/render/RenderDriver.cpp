@@ -25,24 +25,21 @@ TPDFRenderDest DestinationFor(int Options) {
 bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, std::string& RenderError,
                         std::string& Out) {
   TPDFRenderer renderer(Document);
-  renderer.FGDIPlusSettings = Request.Settings;
-  renderer.FDPI = Request.DPI;
-  renderer.FCropType = Request.CropType;
-  renderer.FOCGStateList = Request.OCGStates;
+  renderer.FSettings = Request.Render;
+  renderer.FSettings.Destination = DestinationFor(Request.Options);
   renderer.OnProgress = Request.OnProgress;
   renderer.FFonts = Request.Fonts;
-  renderer.FDestination = DestinationFor(Request.Options);
   renderer.FPageDict = Document.PageTree().GetPage(Request.PageNum);
   const bool rendered = renderer.Render();
   RenderError = renderer.FErrorDesc;
   if (!rendered) return false;
-  if (renderer.FDestination == rdEPS) {
+  if (renderer.FSettings.Destination == rdEPS) {
     renderer.FEPS->SaveToStream(Out);
     return true;
   }
   std::string file;
-  if (!WriteRasterImage(Request.Options, renderer.FBitmap, renderer.FDPI, Request.JPEGQuality,
-                        Request.Settings.MonoThreshold, file)) {
+  if (!WriteRasterImage(Request.Options, renderer.FBitmap, renderer.FSettings.DPI, Request.JPEGQuality,
+                        Request.Render.Drawing.MonoThreshold, file)) {
     if (RenderError.empty()) RenderError = "The page could not be written in output format " + std::to_string(Request.Options);
     return false;
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/render/GDIPlusSettings.h"
+#include "pdf/render/PDFRenderSettings.h"
 #include "pdf/render/PDFRenderer.h"
 
 namespace rastelle {
@@ -17,13 +17,12 @@ class TPDFDocument;
 inline constexpr int kRenderOptionEPS = 4;
 
 struct TRenderRequest {
+  TRenderRequest() { Render.DPI = 110; }
   int PageNum = 1;
   int Options = 5;
-  std::vector<TFPLOCGState> OCGStates;
-  int CropType = ctCropBox;
-  TGDIPlusSettings Settings;
+  // Handed to the renderer whole; its destination follows from Options.
+  TPDFRenderSettings Render;
   int JPEGQuality = 75;
-  double DPI = 110;
   std::function<void(int Percent)> OnProgress;
   // The document's fonts, kept by a caller that renders several pages on one thread;
   // nullptr: the render reads the fonts it needs itself.

@@ -11,6 +11,9 @@
 
 #include <jpeglib.h>
 
+#include "pdf/codecs/JPEGErrorJump.h"
+#include "pdf/codecs/TIFFMemoryFile.h"
+
 namespace rastelle::test {
 
 std::uint32_t TDecodedImage::RGB(int X, int Y) const {
@@ -127,21 +130,11 @@ TDecodedImage DecodeGIF(const std::string& File) {
 
 namespace {
 
-struct TJPEGError {
-  jpeg_error_mgr Public;
-  std::jmp_buf Jump;
-};
-
-void JPEGFail(j_common_ptr Info) { std::longjmp(reinterpret_cast<TJPEGError*>(Info->err)->Jump, 1); }
-void JPEGQuiet(j_common_ptr) {}
-
 // Plain frame for setjmp: the vectors are sized before and only written through pointers.
 bool RunJPEGDecode(const std::string& File, TDecodedImage& R, TJPEGInfo* Info) {
   jpeg_decompress_struct D;
-  TJPEGError Err;
-  D.err = jpeg_std_error(&Err.Public);
-  Err.Public.error_exit = JPEGFail;
-  Err.Public.output_message = JPEGQuiet;
+  TJPEGErrorJump Err;
+  D.err = UseJPEGErrorJump(Err);
   if (setjmp(Err.Jump)) {
     jpeg_destroy_decompress(&D);
     return false;
@@ -169,29 +162,6 @@ bool RunJPEGDecode(const std::string& File, TDecodedImage& R, TJPEGInfo* Info) {
   return true;
 }
 
-struct TTIFFSource {
-  const std::string* Data;
-  std::uint64_t Pos = 0;
-};
-
-tmsize_t TIFFReadProc(thandle_t H, void* Buf, tmsize_t Size) {
-  auto* S = static_cast<TTIFFSource*>(H);
-  if (S->Pos >= S->Data->size()) return 0;
-  const std::size_t N = std::min<std::uint64_t>(static_cast<std::uint64_t>(Size), S->Data->size() - S->Pos);
-  std::memcpy(Buf, S->Data->data() + S->Pos, N);
-  S->Pos += N;
-  return static_cast<tmsize_t>(N);
-}
-tmsize_t TIFFWriteProc(thandle_t, void*, tmsize_t) { return 0; }
-toff_t TIFFSeekProc(thandle_t H, toff_t Off, int Whence) {
-  auto* S = static_cast<TTIFFSource*>(H);
-  S->Pos = (Whence == SEEK_CUR ? S->Pos : Whence == SEEK_END ? S->Data->size() : 0) + Off;
-  return S->Pos;
-}
-int TIFFCloseProc(thandle_t) { return 0; }
-toff_t TIFFSizeProc(thandle_t H) { return static_cast<TTIFFSource*>(H)->Data->size(); }
-int TIFFMapProc(thandle_t, void**, toff_t*) { return 0; }
-void TIFFUnmapProc(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
@@ -204,14 +174,14 @@ TDecodedImage DecodeJPEG(const std::string& File, TJPEGInfo* Info) {
 
 TDecodedImage DecodeTIFF(const std::string& File, TTIFFInfo* Info) {
   TDecodedImage R;
-  TTIFFSource Source{&File};
-  TIFF* T = TIFFClientOpen("mem.tif", "rm", &Source, TIFFReadProc, TIFFWriteProc, TIFFSeekProc, TIFFCloseProc,
-                           TIFFSizeProc, TIFFMapProc, TIFFUnmapProc);
+  TTIFFMemoryFile Source;
+  Source.Input = File;
+  const TTIFFHandle Guard = OpenMemoryTIFF(Source, "mem.tif", "rm");
+  TIFF* T = Guard.get();
   if (!T) {
     R.Error = "TIFFClientOpen failed";
     return R;
   }
-  std::unique_ptr<TIFF, void (*)(TIFF*)> Guard(T, TIFFClose);
   std::uint32_t W = 0, H = 0;
   TIFFGetField(T, TIFFTAG_IMAGEWIDTH, &W);
   TIFFGetField(T, TIFFTAG_IMAGELENGTH, &H);

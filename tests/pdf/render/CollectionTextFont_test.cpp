@@ -37,9 +37,11 @@ class TRecordingFont : public TPDFTextFont {
   bool IsType3() const override { return FInner->IsType3(); }
   TPDFXForm FontMatrix() const override { return FInner->FontMatrix(); }
   bool IsVertical() const override { return FInner->IsVertical(); }
-  void AddGlyphPath(TPDFPictra& Canvas, std::uint32_t Code, const TPDFXForm& M) override {
+  void AddGlyphPath(TPDFDevice& Device, std::uint32_t Code, const TPDFXForm& M) override {
+    // The pages here are drawn on a trace canvas, which counts the path points.
+    const TPDFPictra& Canvas = dynamic_cast<const TPDFPictra&>(Device);
     const std::size_t Before = Canvas.PathPoints().size();
-    FInner->AddGlyphPath(Canvas, Code, M);
+    FInner->AddGlyphPath(Device, Code, M);
     auto* Font = dynamic_cast<TPDFCollectionTextFont*>(FInner.get());
     FLog.push_back({Code, M.eDx, M.eDy, Canvas.PathPoints().size() > Before, Font ? Font->GlyphKey(Code) : "",
                     Font ? Font->Record().FontName : ""});
@@ -67,8 +69,8 @@ TPageRun RenderWithLog(const std::string& Pdf, int Page = 1, double DPI = 72) {
   }
   TPDFRenderer R(Doc);
   TPDFTraceCanvas Canvas;
-  R.FExternalCanvas = &Canvas;
-  R.FDPI = DPI;
+  R.FExternalDevice = &Canvas;
+  R.FSettings.DPI = DPI;
   R.FPageDict = Doc.PageTree().GetPage(Page);
   auto Fonts = std::make_shared<TPDFDocumentFonts>();
   R.FontSelector = [Fonts, &Run](TPDFObject* Resource) -> std::shared_ptr<TPDFTextFont> {

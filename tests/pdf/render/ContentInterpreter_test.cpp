@@ -42,10 +42,10 @@ TRun RenderPDF(const std::string& Pdf, double DPI = 72, std::vector<TFPLOCGState
   doc.LoadFromString(Pdf, "");
   TPDFRenderer r(doc);
   TPDFTraceCanvas canvas;
-  r.FExternalCanvas = &canvas;
-  r.FDPI = DPI;
+  r.FExternalDevice = &canvas;
+  r.FSettings.DPI = DPI;
   r.FPageDict = doc.PageTree().GetPage(1);
-  r.FOCGStateList = UseOCProperties ? DefaultOCGStates(doc) : OCG;
+  r.FSettings.OCGStates = UseOCProperties ? DefaultOCGStates(doc) : OCG;
   r.Render();
   return {canvas.Lines(), r.FErrorDesc};
 }
@@ -196,7 +196,7 @@ TEST(ContentInterpreter, ExceptionEndsTheRunWithItsPosition) {
   doc.LoadFromString(PagePDF("q 1 0 0 rg /F 12 Tf 0 0 5 5 re f", "<< /Font << /F << /Type /Font >> >> >>"), "");
   TPDFRenderer r(doc);
   TPDFTraceCanvas canvas;
-  r.FExternalCanvas = &canvas;
+  r.FExternalDevice = &canvas;
   r.FPageDict = doc.PageTree().GetPage(1);
   r.FontSelector = [](TPDFObject*) -> std::shared_ptr<TPDFTextFont> { throw std::runtime_error("bad font"); };
   EXPECT_TRUE(r.Render());
@@ -208,7 +208,7 @@ TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
   // A font of 500-unit glyphs that draws a 1-unit square at each glyph origin.
   struct TBoxFont : TPDFTextFont {
     double GlyphWidth(std::uint32_t) const override { return 500; }
-    void AddGlyphPath(TPDFPictra& Canvas, std::uint32_t, const TPDFXForm& M) override {
+    void AddGlyphPath(TPDFDevice& Canvas, std::uint32_t, const TPDFXForm& M) override {
       const TPDFPoint p = Transform(M, {0, 0});
       Canvas.MoveTo(p.X, p.Y);
       Canvas.AddLineToPath(p.X + 1, p.Y);
@@ -220,7 +220,7 @@ TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
   doc.LoadFromString(PagePDF("BT /F 10 Tf 1 0 0 1 10 50 Tm [(a) 1000 (b)] TJ ET", "<< /Font << /F << /Type /Font >> >> >>"), "");
   TPDFRenderer r(doc);
   TPDFTraceCanvas canvas(true);
-  r.FExternalCanvas = &canvas;
+  r.FExternalDevice = &canvas;
   r.FPageDict = doc.PageTree().GetPage(1);
   r.FontSelector = [](TPDFObject*) { return std::make_shared<TBoxFont>(); };
   r.Render();

@@ -38,7 +38,7 @@ TEPS RenderEPS(const std::string& Pdf, int CropType = 2) {
   doc.LoadFromString(Pdf, "");
   TRenderRequest request;
   request.Options = kRenderOptionEPS;
-  request.CropType = CropType;
+  request.Render.CropType = CropType;
   TEPS out;
   EXPECT_TRUE(RenderPageToStream(doc, request, out.Error, out.Text));
   for (std::size_t start = 0; start < out.Text.size();) {
@@ -196,10 +196,30 @@ TEST(EPSRender, HiddenContentEndsPathsWithoutPainting) {
   doc.LoadFromString(PagePDF("/OC /P1 BDC 0 0 1 1 re f EMC", res, {ocg}), "");
   TRenderRequest request;
   request.Options = kRenderOptionEPS;
-  request.OCGStates = {{5, 0, false}};
+  request.Render.OCGStates = {{5, 0, false}};
   std::string error, text;
   ASSERT_TRUE(RenderPageToStream(doc, request, error, text));
   EXPECT_EQ(text.find("\r\nf\r\n"), std::string::npos);
+}
+
+TEST(EPSRender, TextIsWrittenAsFilledOutlines) {
+  const std::string res = "<< /Font << /F 5 0 R >> >>";
+  const std::string font = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  auto count = [](const Lines& Body, const std::string& Line) { return std::count(Body.begin(), Body.end(), Line); };
+  auto curves = [](const Lines& Body) {
+    return std::count_if(Body.begin(), Body.end(), [](const std::string& L) { return L.ends_with(" c"); });
+  };
+  // The outline of "O" in user space (the text matrix is in the points), filled once in
+  // the fill colour; stroked text is stroked, and invisible text paints nothing.
+  const Lines filled = Content("0 0 1 rg BT /F 50 Tf 10 20 Td (O) Tj ET", res, {font});
+  EXPECT_GE(curves(filled), 4);
+  EXPECT_EQ(count(filled, "0 0 1 setrgbcolor"), 1);
+  EXPECT_EQ(count(filled, "f"), 1);
+  const Lines stroked = Content("BT 1 Tr /F 50 Tf 10 20 Td (O) Tj ET", res, {font});
+  EXPECT_GE(curves(stroked), 4);
+  EXPECT_EQ(count(stroked, "s"), 1);
+  const Lines hidden = Content("BT 3 Tr /F 50 Tf 10 20 Td (O) Tj ET", res, {font});
+  EXPECT_EQ(count(hidden, "f") + count(hidden, "s"), 0);
 }
 
 }  // namespace

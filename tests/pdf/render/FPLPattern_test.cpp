@@ -49,10 +49,10 @@ struct TPage {
   TPage(const std::string& Pdf, double DPI, bool UseTrace, bool AntiAliased = true) {
     Doc.LoadFromString(Pdf, "");
     R = std::make_unique<TPDFRenderer>(Doc);
-    R->FDPI = DPI;
+    R->FSettings.DPI = DPI;
     R->FPageDict = Doc.PageTree().GetPage(1);
-    R->FGDIPlusSettings.UseGDIPlus = AntiAliased;
-    if (UseTrace) R->FExternalCanvas = &Trace;
+    R->FSettings.Drawing.UseGDIPlus = AntiAliased;
+    if (UseTrace) R->FExternalDevice = &Trace;
     R->Render();
   }
   TRGB Pixel(int X, int Y) const {

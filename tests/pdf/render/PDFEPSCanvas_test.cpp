@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/core/StreamFilters.h"
+#include "pdf/render/PDFCanvasPattern.h"
 
 namespace rastelle {
 namespace {
@@ -33,7 +34,7 @@ TEST(EPSCanvas, PictureInAParallelogramGetsItsOwnMatrix) {
   TFixture f;
   const std::vector<std::uint8_t> pixels{10, 20, 30, 0, 1, 2, 3, 0};  // two rows of one pixel, padded
   TPDFCanvasImage image{1, 2, 4, ipfBGR24, pixels, {}};
-  f.Canvas.DrawBitmap(image, {0, 10}, {20, 10}, {0, 0});
+  f.Canvas.FillImage(image, {0, 10}, {20, 10}, {0, 0});
   const auto body = Body(f.Export);
   ASSERT_GE(body.size(), 3u);
   EXPECT_EQ(body[0], "q");
@@ -43,7 +44,7 @@ TEST(EPSCanvas, PictureInAParallelogramGetsItsOwnMatrix) {
   EXPECT_EQ(FlateDecode(ASCII85Decode(body[4])), std::string("\x1E\x14\x0A\x03\x02\x01", 6));
   // The unit square itself needs no matrix.
   TFixture g;
-  g.Canvas.DrawBitmap(image, {0, 1}, {1, 1}, {0, 0});
+  g.Canvas.FillImage(image, {0, 1}, {1, 1}, {0, 0});
   EXPECT_EQ(Body(g.Export)[0], "currentfile /ASCII85Decode filter /FlateDecode filter");
 }
 
@@ -78,7 +79,7 @@ TEST(EPSCanvas, GreyPicturesAreEightBitAndTransparencyBecomesAMask) {
   for (const auto& c : cases) {
     TFixture f;
     const int bpp = c.Format == ipfBGR24 ? 3 : 4;
-    f.Canvas.DrawBitmap({2, 1, static_cast<std::size_t>(2 * bpp), c.Format, c.Pixels, c.Key}, {0, 1}, {1, 1}, {0, 0});
+    f.Canvas.FillImage({2, 1, static_cast<std::size_t>(2 * bpp), c.Format, c.Pixels, c.Key}, {0, 1}, {1, 1}, {0, 0});
     const auto body = Body(f.Export);
     EXPECT_TRUE(Has(body, c.Space)) << c.Space;
     EXPECT_EQ(Has(body, "/ImageType 3 def"), c.Masked);
@@ -88,22 +89,60 @@ TEST(EPSCanvas, GreyPicturesAreEightBitAndTransparencyBecomesAMask) {
   }
 }
 
-TEST(EPSCanvas, LinkStyleStrokeWithoutCommandsUsesTheCanvasState) {
+TEST(EPSCanvas, StrokeColoursByTheirCommandOrAsRGB) {
   TFixture f;
-  f.Canvas.SetStrokeColor(0x0000FF);  // red, set without a PostScript command
-  f.Canvas.SetLineWidth(2);
-  f.Canvas.BeginPath();
-  f.Canvas.MoveTo(0, 0);
-  f.Canvas.AddLineToPath(5, 5);
-  f.Canvas.StrokePath();
-  f.Canvas.SetStrokeColorCommand("1 0 0 0 setcmykcolor");
-  f.Canvas.BeginPath();
-  f.Canvas.MoveTo(0, 0);
-  f.Canvas.AddQBezierToPath(5, 5, 10, 0);
-  f.Canvas.StrokePath();
-  EXPECT_EQ(Body(f.Export), (std::vector<std::string>{"n", "0 0 m", "5 5 l", "1 0 0 setrgbcolor", "2 w", "s", "n",
-                                                      "0 0 m", "3.3333 3.3333 6.6667 3.3333 10 0 c",
-                                                      "1 0 0 0 setcmykcolor", "s"}));
+  auto line = [&f](const TPDFStrokeStyle& Style) {
+    f.Canvas.BeginPath();
+    f.Canvas.MoveTo(0, 0);
+    f.Canvas.AddBezierToPath(10.0 / 3, 10.0 / 3, 20.0 / 3, 10.0 / 3, 10, 0);
+    f.Canvas.Stroke(Style);
+  };
+  TPDFStrokeStyle style;
+  style.Color = 0x0000FF;  // red, without a command: as the annotation borders come
+  style.Width = 2;
+  line(style);
+  style.ColorCommand = "1 0 0 0 setcmykcolor";
+  line(style);
+  style.ColorCommand.reset();  // the command given last stays for the same colour …
+  line(style);
+  style.Color = 0x00FF00;  // … but not for another
+  line(style);
+  style.ColorCommand = "";  // an empty command: the colour value
+  style.Color = 0x0000FF;
+  line(style);
+  const std::string curve = "3.3333 3.3333 6.6667 3.3333 10 0 c";
+  EXPECT_EQ(Body(f.Export), (std::vector<std::string>{"n", "0 0 m", curve, "1 0 0 setrgbcolor", "2 w", "s",
+                                                      "n", "0 0 m", curve, "1 0 0 0 setcmykcolor", "s",
+                                                      "n", "0 0 m", curve, "s",
+                                                      "n", "0 0 m", curve, "0 1 0 setrgbcolor", "s",
+                                                      "n", "0 0 m", curve, "1 0 0 setrgbcolor", "s"}));
+}
+
+TEST(EPSCanvas, PatternFillsPaintInTheLastSolidColour) {
+  TFixture f;
+  auto square = [&f](const TPDFFillStyle& Style) {
+    f.Canvas.BeginPath();
+    f.Canvas.MoveTo(0, 0);
+    f.Canvas.AddLineToPath(5, 0);
+    f.Canvas.AddLineToPath(5, 5);
+    f.Canvas.ClosePath();
+    f.Canvas.Fill(Style);
+  };
+  TPDFFillStyle style;
+  style.Color = 0xFF0000;  // blue
+  style.ColorCommand = "";
+  square(style);
+  struct TNoPattern : TPDFCanvasPattern {
+    bool IsKnownType() const override { return true; }
+    TPDFBrush CreateBrush(const TPDFPictra&) const override { return {}; }
+  } pattern;
+  style.Pattern = &pattern;
+  style.Color = 0x00FF00;
+  style.Rule = pfAlternate;
+  square(style);
+  const auto body = Body(f.Export);
+  EXPECT_EQ(std::count(body.begin(), body.end(), "0 0 1 setrgbcolor"), 1);
+  EXPECT_EQ(body.back(), "f*");
 }
 
 }  // namespace

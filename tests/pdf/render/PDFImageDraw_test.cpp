@@ -52,7 +52,7 @@ TEST(ImageDraw, AnImageLargerThanTheCacheDrawsAndIsFreedByTheNextOne) {
   doc.LoadFromString(pdf, "");
   TPDFRenderer r(doc);
   TPDFTraceCanvas canvas;  // an outside canvas also receives the images
-  r.FExternalCanvas = &canvas;
+  r.FExternalDevice = &canvas;
   r.FPageDict = doc.PageTree().GetPage(1);
   ASSERT_TRUE(r.Render());
   EXPECT_EQ(r.FErrorDesc, "");

@@ -77,8 +77,8 @@ TType3Run RenderWith(const std::string& Content, const std::shared_ptr<TTestType
   if (GlyphResources) Font->Resources = doc.GetIndirectObject(7);
   TPDFRenderer r(doc);
   TPDFTraceCanvas canvas(true);
-  r.FExternalCanvas = &canvas;
-  r.FDPI = 72;
+  r.FExternalDevice = &canvas;
+  r.FSettings.DPI = 72;
   r.FPageDict = doc.PageTree().GetPage(1);
   r.FontSelector = [Font](TPDFObject*) { return Font; };
   r.Render();
