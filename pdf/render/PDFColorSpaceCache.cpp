@@ -52,22 +52,19 @@ std::size_t HandleOf(std::string_view Descriptor, std::string_view Family) {
 }
 }  // namespace
 
+template <typename T>
+T* TPDFColorSpaceCache::Find(std::string_view Descriptor, std::string_view Family,
+                             std::unique_ptr<T> TCachedSpace::*Member) const {
+  const std::size_t h = HandleOf(Descriptor, Family);
+  return h && h <= FSpaces.size() ? (FSpaces[h - 1].get()->*Member).get() : nullptr;
+}
+
 TPDFSeparationColorSpace* TPDFColorSpaceCache::Separation(std::string_view D) {
-  const std::size_t h = HandleOf(D, "Separation");
-  return h && h <= FSpaces.size() ? FSpaces[h - 1]->Separation.get() : nullptr;
+  return Find(D, "Separation", &TCachedSpace::Separation);
 }
-TPDFDeviceNColorSpace* TPDFColorSpaceCache::DeviceN(std::string_view D) {
-  const std::size_t h = HandleOf(D, "DeviceN");
-  return h && h <= FSpaces.size() ? FSpaces[h - 1]->DeviceN.get() : nullptr;
-}
-TPDFIndexedColorSpace* TPDFColorSpaceCache::Indexed(std::string_view D) {
-  const std::size_t h = HandleOf(D, "Indexed");
-  return h && h <= FSpaces.size() ? FSpaces[h - 1]->Indexed.get() : nullptr;
-}
-TPDFLabColorSpace* TPDFColorSpaceCache::Lab(std::string_view D) {
-  const std::size_t h = HandleOf(D, "Lab");
-  return h && h <= FSpaces.size() ? FSpaces[h - 1]->Lab.get() : nullptr;
-}
+TPDFDeviceNColorSpace* TPDFColorSpaceCache::DeviceN(std::string_view D) { return Find(D, "DeviceN", &TCachedSpace::DeviceN); }
+TPDFIndexedColorSpace* TPDFColorSpaceCache::Indexed(std::string_view D) { return Find(D, "Indexed", &TCachedSpace::Indexed); }
+TPDFLabColorSpace* TPDFColorSpaceCache::Lab(std::string_view D) { return Find(D, "Lab", &TCachedSpace::Lab); }
 
 void TPDFColorSpaceCache::Clear() {
   FSpaces.clear();

@@ -33,6 +33,9 @@ class TPDFColorSpaceCache {
 
  private:
   struct TCachedSpace;
+  template <typename T>
+  T* Find(std::string_view Descriptor, std::string_view Family, std::unique_ptr<T> TCachedSpace::*Member) const;
+
   TPDFSimpleColorManager& FColorManager;
   std::vector<std::unique_ptr<TCachedSpace>> FSpaces;  // handle − 1
   std::vector<const TPDFObject*> FSources;

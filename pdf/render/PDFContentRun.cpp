@@ -157,6 +157,7 @@ TPDFContentRun::TPDFContentRun(TPDFRunContext& Context, std::string_view Content
   if (Initial) S = *Initial;
   S.CTM = R.Matrix();
   FCollectOnly = CollectPaths;
+  FColorCommands = D.WritesColorCommands();
 }
 
 void TPDFContentRun::Push(std::string_view Token) {
@@ -212,7 +213,7 @@ TPDFStrokeStyle& TPDFContentRun::StrokeStyle() {
   // A stroke pattern is stored only: strokes are drawn in the stroke colour.
   st.Color = S.StrokeColor;
   st.Pattern = S.StrokePattern;
-  st.ColorCommand = S.StrokeColorEPS;
+  if (FColorCommands) st.ColorCommand = S.StrokeColorEPS;
   const double scale = DeviceScale();
   st.Width = std::min(S.LineWidth * scale, limits::kMaxStrokeWidth);
   st.Dashes.clear();
@@ -239,7 +240,7 @@ TPDFFillStyle& TPDFContentRun::FillStyle(bool EvenOdd) {
   // device keeps.
   st.Pattern = S.FillPattern;
   st.Color = S.FillColor;
-  st.ColorCommand = S.FillColorEPS;
+  if (FColorCommands) st.ColorCommand = S.FillColorEPS;
   return st;
 }
 
@@ -407,7 +408,7 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
   TPDFSimpleColorManager& cm = R.ColorManager();
   TPDFColorSpaceCache& spaces = R.ColorSpaces();
   // A device that writes colour commands wants exact tints and their commands.
-  const bool commands = D.WritesColorCommands();
+  const bool commands = FColorCommands;
   TFPLPattern*& pattern = Fill ? S.FillPattern : S.StrokePattern;
   pattern = nullptr;
   if (Space == "DeviceGray") {

@@ -114,6 +114,8 @@ class TPDFContentRun {
   bool FUncoloured = false;
   // A glyph procedure run for the text clip: paths are gathered, nothing is painted.
   bool FCollectOnly = false;
+  // The device wants colours as PostScript commands (and exact tints).
+  bool FColorCommands = false;
   std::shared_ptr<TPDFTextFont> FFont;
 };
 

@@ -23,12 +23,8 @@
 
 namespace rastelle {
 
-class TPDFDocument;
-class TPDFDictionary;
-class TPDFObject;
-class TPDFStream;
+// The document, dictionary, stream and pattern classes come declared with the run context.
 class TPDFImageCache;
-class TFPLPattern;
 class TPDFDocumentFonts;
 class TPDFEPSExport;
 
