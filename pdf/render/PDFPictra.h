@@ -20,6 +20,7 @@
 
 struct _cairo;
 struct _cairo_surface;
+struct _cairo_pattern;
 
 namespace rastelle {
 
@@ -191,6 +192,9 @@ class TPDFPictra : public TPDFGenericCanvas {
   void CompletePath();
   void EndPath() noexcept;
   void PaintFill();
+  void PaintShadedFill(const TPDFCanvasPattern& Shading);
+  // The source for a stroke with a shading; the caller releases it.
+  _cairo_pattern* ShadedStrokeSource(const TPDFCanvasPattern& Shading);
   void PaintStroke();
   void StrokeInPieces(bool Round, double Offset);
   void IntersectClip();

@@ -27,7 +27,7 @@ TFPLPattern* TPDFRenderer::FindPattern(TPDFDictionary* Resources, const std::str
   for (const auto& p : FPatterns)
     if (p->FSource == source) return p.get();
   auto pattern = std::make_unique<TFPLPattern>(FColorManager);
-  pattern->Populate(source);
+  pattern->Populate(source, stream);
   pattern->FBaseMatrix = StartMatrix;
   if (FCanvas && FCanvas->Model() == pmGDIPlus && stream && pattern->FPatternType == ptColorTile)
     RenderCellPicture(*pattern, *stream);
