@@ -69,9 +69,10 @@ class TFPLPattern final : public TPDFCanvasPattern {
   double FXStep = 0, FYStep = 0;
   double FTileScale = 1.0;
   int FTilingType = 0, FPaintType = 0;
-  // Default space of the content the pattern is used in (the page's, or the cell's for a
-  // pattern inside a cell) to device pixels. A pattern's Matrix maps into that space, so
-  // the transformation in force at the fill does not move a pattern.
+  // Default space of the content the pattern is used in to device pixels: for a shading
+  // pattern the form's, appearance's or page's; for a tiling pattern the page's (or the
+  // cell's for a pattern inside a cell). A pattern's Matrix maps into that space, so the
+  // transformation in force at the fill does not move a pattern.
   TPDFXForm FBaseMatrix;
   // A shading resource painted by 'sh' (no pattern dictionary around it): it lies in the
   // user space in force at the fill, and its Background is not painted.

@@ -475,10 +475,13 @@ void TPDFContentRun::SetColor(bool Fill) {
 
 void TPDFContentRun::ShadingFill(const std::string& Name) {
   if (FCollectOnly) return;
+  // The shading paints through the fill set-up but leaves the fill colour as it was.
+  const TPDFGraphicsState before = S;
   S.FillColorSpace = "Pattern:" + Name;
   if (!FUncoloured && !S.Knockout) SetColorIn(true, S.FillColorSpace);
   FillSetup(false);
   if (FVisible) R.FCanvas->FillClippingPath();
+  S = before;
 }
 
 // --- XObjects and optional content -------------------------------------------------------------

@@ -239,7 +239,8 @@ void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resource
   FUseInitialState = !fresh;
   ++FNesting;
   FActiveSources.push_back(Source);
-  const TPDFXForm savedMat = CanvasMat;
+  const TPDFXForm savedMat = CanvasMat, savedBase = FContentBase;
+  FContentBase = FEPSCanvas ? StartMatrix : CanvasMat;
   // PostScript output: each run draws inside q … Q, its matrix moved into the PostScript
   // one; saves the content leaves open are closed before that Q.
   std::size_t epsDepth = 0;
@@ -259,6 +260,7 @@ void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resource
     while (FEPSCanvas->SaveDepth() >= epsDepth && FEPSCanvas->SaveDepth() > 0) FEPSCanvas->RestoreState();
   }
   CanvasMat = savedMat;
+  FContentBase = savedBase;
   FActiveSources.pop_back();
   --FNesting;
 }

@@ -86,6 +86,9 @@ class TPDFRenderer {
   int FMaxX = 0, FMaxY = 0;
   TPDFXForm CanvasMat;
   TPDFXForm StartMatrix;
+  // Default space of the content being run (a form's, an appearance's, or the page's), in
+  // device pixels: where the shading patterns it uses are placed.
+  TPDFXForm FContentBase;
   std::unique_ptr<TPDFPictra> Pictra;
   TPDFDictionary* ParentResources = nullptr;
   std::string FErrorDesc;

@@ -211,11 +211,6 @@ class TMeshBuilder {
       const std::size_t n = S.Values.size() / static_cast<std::size_t>(std::max(S.Color.ValueCount(), 1));
       FVertexColors.reserve(n);
       for (std::size_t i = 0; i < n; ++i) FVertexColors.push_back(S.Color.FromValues(S.ValuesAt(static_cast<std::uint32_t>(i))));
-    } else {
-      for (std::size_t i = 0; i < S.Values.size(); ++i) {
-        FLow = std::min(FLow, S.Values[i]);
-        FHigh = std::max(FHigh, S.Values[i]);
-      }
     }
   }
   cairo_pattern_t* Take() { return FPattern; }
@@ -243,8 +238,14 @@ class TMeshBuilder {
     return v.empty() ? 0.0 : v[0];
   }
   TShadingRGB Eval(double T) const { return FShading.Color.FromValues(std::span<const double>(&T, 1)); }
-  // Pieces whose parameter spreads over more than this share of the whole range are cut.
-  bool Spread(double Low, double High) const { return (High - Low) > (FHigh - FLow) / 64; }
+  // Whether straight blends between the colours at parameters A and B stand in for the
+  // function: its colour halfway differs from the blend by less than a level or two.
+  bool Linear(double A, double B) const {
+    const TShadingRGB a = Eval(A), b = Eval(B), m = Eval((A + B) / 2);
+    for (int c = 0; c < 3; ++c)
+      if (std::abs((a[c] + b[c]) / 2 - m[c]) > 1.5 / 255) return false;
+    return true;
+  }
 
   void Corner(int I, const TShadingRGB& C) {
     cairo_mesh_pattern_set_corner_color_rgb(FPattern, static_cast<unsigned>(I), C[0], C[1], C[2]);
@@ -263,7 +264,7 @@ class TMeshBuilder {
 
   void AddParametricTriangle(const std::array<TPDFPoint, 3>& P, const std::array<double, 3>& T, int Depth) {
     const double lo = std::min({T[0], T[1], T[2]}), hi = std::max({T[0], T[1], T[2]});
-    if (Depth < 6 && Spread(lo, hi) && FPieces + 4 <= limits::kMaxShadingMeshPieces) {
+    if (Depth < 6 && !Linear(lo, hi) && FPieces + 4 <= limits::kMaxShadingMeshPieces) {
       auto mid = [](TPDFPoint A, TPDFPoint B) { return TPDFPoint{(A.X + B.X) / 2, (A.Y + B.Y) / 2}; };
       const TPDFPoint m01 = mid(P[0], P[1]), m12 = mid(P[1], P[2]), m20 = mid(P[2], P[0]);
       const double t01 = (T[0] + T[1]) / 2, t12 = (T[1] + T[2]) / 2, t20 = (T[2] + T[0]) / 2;
@@ -300,9 +301,8 @@ class TMeshBuilder {
     // Corners: V[0] at (u, v) = (0, 0), V[1] at (0, 1), V[2] at (1, 1), V[3] at (1, 0).
     const double t00 = Param(Patch.V[0]), t01 = Param(Patch.V[1]), t11 = Param(Patch.V[2]), t10 = Param(Patch.V[3]);
     const double lo = std::min({t00, t01, t11, t10}), hi = std::max({t00, t01, t11, t10});
-    const double range = FHigh - FLow;
-    int n = range > 0 ? static_cast<int>(std::ceil((hi - lo) / range * 32)) : 1;
-    n = std::clamp(n, 1, 16);
+    int n = 1;
+    while (n < 16 && !Linear(lo, lo + (hi - lo) / n)) n *= 2;
     while (n > 1 && FPieces + static_cast<std::size_t>(n * n) > limits::kMaxShadingMeshPieces) n /= 2;
     auto param = [&](double U, double V) {
       return (1 - U) * (1 - V) * t00 + (1 - U) * V * t01 + U * V * t11 + U * (1 - V) * t10;
@@ -346,7 +346,6 @@ class TMeshBuilder {
   const TPDFShading& FShading;
   cairo_pattern_t* FPattern;
   std::vector<TShadingRGB> FVertexColors;
-  double FLow = 0, FHigh = 0;
   std::size_t FPieces = 0;
 };
 
