@@ -109,10 +109,6 @@ inline constexpr std::size_t kStrokePieceSegments = 500;
 
 // --- shadings and patterns ----------------------------------------------------------
 
-// Colour stops of one axial shading: the function runs once per stop, and a sampled
-// function may claim a Size of billions; beyond this many stops the steps between
-// neighbours are finer than any page shows.
-inline constexpr int kMaxShadingStops = 4096;
 // Vertices (patch corners included) read from one mesh shading: each costs its colour
 // values in memory and a piece of painting; a stream of a few megabytes can hold this
 // many, and pages never need more.

@@ -217,7 +217,7 @@ void TPDFContentRun::StrokeSetup() {
   TPDFPictra& c = *R.FCanvas;
   c.SetStrokeAlpha(S.StrokeAlpha);
   c.SetCurrentXForm(R.CanvasMat);
-  // A stroke pattern is stored only: strokes are drawn in the stroke colour.
+  // The canvas strokes with a shading pattern; with any other pattern in the stroke colour.
   c.SetStrokeColor(S.StrokeColor);
   if (S.StrokePattern) c.SetStrokePattern(S.StrokePattern);
   if (auto* eps = R.EPSCanvas()) eps->SetStrokeColorCommand(S.StrokeColorEPS);

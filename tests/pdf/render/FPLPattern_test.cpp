@@ -330,64 +330,72 @@ bool HaveCorpus() { return std::filesystem::exists(std::string(RASTELLE_CORPUS_D
 
 TEST(CorpusPatterns, ShShadings) {
   if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
+  const TRGB white{255, 255, 255};
   {
-    // Axial red to blue over x 100..300 in clip rectangles 20..380: the ramp repeats, and
-    // the lower rectangle (Extend true) looks like the upper one.
+    // Axial red to blue over x 100..300 in clip rectangles 20..380: the upper one (no
+    // Extend) leaves the rest of its rectangle alone, the lower one extends both ends.
     const TCorpusPage p("gfx-shadings.pdf", 1);
     EXPECT_TRUE(Near(p.At(101, 200), {255, 0, 0}, 4)) << Show(p.At(101, 200));
     EXPECT_TRUE(Near(p.At(298, 200), {0, 0, 255}, 4)) << Show(p.At(298, 200));
-    EXPECT_TRUE(Near(p.At(50, 200), p.At(250, 200), 2)) << Show(p.At(50, 200));
-    EXPECT_TRUE(Near(p.At(350, 200), p.At(150, 200), 2));
-    for (int x : {30, 101, 200, 298, 370}) EXPECT_EQ(p.At(x, 80), p.At(x, 200)) << x;
-  }
-  for (int page : {2, 3}) {
-    // Radial shadings fill their clip rectangle with the last solid fill colour.
-    const TCorpusPage p("gfx-shadings.pdf", page);
-    const TRGB c = p.At(200, 150);
-    for (const auto& [x, y] : {std::pair{25, 25}, {375, 265}, {100, 200}}) EXPECT_EQ(p.At(x, y), c) << page;
-    EXPECT_EQ(p.At(10, 10), (TRGB{255, 255, 255}));  // outside the clip
+    EXPECT_EQ(p.At(50, 200), white);
+    EXPECT_EQ(p.At(350, 200), white);
+    EXPECT_EQ(p.At(50, 80), (TRGB{255, 0, 0}));
+    EXPECT_EQ(p.At(350, 80), (TRGB{0, 0, 255}));
   }
   {
-    // DeviceGray axial: one solid colour; DeviceCMYK axial: a ramp; function-based and
-    // mesh shadings: solid too.
+    // Radial, Extend [false true]: the end colour goes on beyond the outer circle, and
+    // the inner circle is white.
+    const TCorpusPage p("gfx-shadings.pdf", 2);
+    EXPECT_EQ(p.At(200, 150), white);
+    EXPECT_TRUE(Near(p.At(25, 25), {128, 0, 128}, 2)) << Show(p.At(25, 25));
+    EXPECT_EQ(p.At(25, 25), p.At(375, 265));
+    EXPECT_EQ(p.At(10, 10), white);  // outside the clip
+  }
+  {
+    // Offset circles extended both ways: blue all around, red towards the small circle.
+    const TCorpusPage p("gfx-shadings.pdf", 3);
+    for (const auto& [x, y] : {std::pair{25, 25}, {375, 265}}) EXPECT_EQ(p.At(x, y), (TRGB{0, 0, 255})) << x;
+    EXPECT_GT(p.At(200, 150)[0], 120) << Show(p.At(200, 150));
+  }
+  {
+    // DeviceGray axial: a ramp from black to white; DeviceCMYK axial: from white; the
+    // function-based and mesh shadings vary across the page.
     const TCorpusPage p("gfx-shadings.pdf", 5);
-    for (int x : {25, 200, 375}) EXPECT_EQ(p.At(x, 262), p.At(200, 262)) << x;
-    EXPECT_TRUE(Near(p.At(21, 227), {255, 255, 255}, 3)) << Show(p.At(21, 227));
+    EXPECT_TRUE(Near(p.At(25, 262), {4, 4, 4}, 6)) << Show(p.At(25, 262));
+    EXPECT_TRUE(Near(p.At(200, 262), {128, 128, 128}, 6)) << Show(p.At(200, 262));
+    EXPECT_TRUE(Near(p.At(375, 262), {252, 252, 252}, 6)) << Show(p.At(375, 262));
+    EXPECT_TRUE(Near(p.At(21, 227), white, 3)) << Show(p.At(21, 227));
     EXPECT_FALSE(Near(p.At(21, 227), p.At(378, 227), 60));
-    for (int x : {25, 375}) {
-      EXPECT_EQ(p.At(x, 70), p.At(200, 70)) << x;
-      EXPECT_EQ(p.At(x, 145), p.At(200, 145)) << x;
-    }
+    EXPECT_FALSE(Near(p.At(25, 70), p.At(375, 70), 60));
+    EXPECT_EQ(p.At(25, 145), white);  // beside the triangle
+    EXPECT_FALSE(Near(p.At(200, 145), white, 60));
   }
   {
-    // Shading patterns: a ramp inside the star; the gradient fill under ca 0.5 is opaque,
-    // so the black bar under it does not show through.
+    // Shading patterns: a ramp inside the star; the gradient fill under ca 0.5 lets the
+    // black bar under it show through.
     const TCorpusPage p("gfx-shadings.pdf", 4);
-    EXPECT_FALSE(Near(p.At(60, 150), p.At(140, 150), 60));
-    EXPECT_EQ(p.At(250, 252), p.At(250, 245));
+    EXPECT_FALSE(Near(p.At(60, 150), p.At(140, 150), 30));
+    EXPECT_FALSE(Near(p.At(250, 252), p.At(250, 245), 60));
   }
 }
 
 TEST(CorpusPatterns, FunctionTypesDriveAxialShadings) {
   if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
   const TCorpusPage p("gfx-functions.pdf", 1);
-  // Seven bands from y = 250 down in steps of 38 over x 150..390; the first five are
-  // ramps.
-  for (int i = 0; i < 5; ++i) {
+  // Seven bands from y = 250 down in steps of 38 over x 150..390, each a ramp.
+  for (int i = 0; i < 7; ++i) {
     const int y = 250 - i * 38 + 15;
     bool varies = false;
     for (int x : {190, 230, 270, 310, 350, 388}) varies = varies || !Near(p.At(152, y), p.At(x, y), 40);
     EXPECT_TRUE(varies) << "band " << i << " " << Show(p.At(152, y));
   }
   // Type 0 with 256 samples: red rises, green falls.
-  EXPECT_TRUE(Near(p.At(151, 265), {1, 254, 4}, 6)) << Show(p.At(151, 265));
+  EXPECT_TRUE(Near(p.At(151, 265), {1, 254, 4}, 8)) << Show(p.At(151, 265));
   EXPECT_TRUE(Near(p.At(389, 265), {254, 1, 250}, 8)) << Show(p.At(389, 265));
-  // Calculator functions give two stops, f(0) and f(1): the ifelse band runs from black
-  // to black, and the sine band (equal at both ends) is one colour.
-  for (int x : {152, 270, 388}) {
-    EXPECT_EQ(p.At(x, 250 - 5 * 38 + 15), (TRGB{0, 0, 0})) << x;
-    EXPECT_TRUE(Near(p.At(x, 250 - 6 * 38 + 15), {0, 64, 191}, 1)) << x << " " << Show(p.At(x, 250 - 6 * 38 + 15));
-  }
+  // The calculator's ifelse band steps from green to dark blue halfway.
+  const int ifelse = 250 - 5 * 38 + 15;
+  EXPECT_GT(p.At(190, ifelse)[1], 60) << Show(p.At(190, ifelse));
+  EXPECT_TRUE(Near(p.At(350, ifelse), {0, 0, 77}, 4)) << Show(p.At(350, ifelse));
   // Type 2 with N 1 from white to dark red.
   EXPECT_TRUE(Near(p.At(151, 250 - 2 * 38 + 15), {255, 255, 255}, 4));
   EXPECT_TRUE(Near(p.At(389, 250 - 2 * 38 + 15), {205, 0, 0}, 4));
