@@ -134,6 +134,17 @@ inline constexpr double kMaxCellPictureSide = 3000;
 // function may claim a Size of billions; beyond this many stops the steps between
 // neighbours are finer than any page shows.
 inline constexpr int kMaxShadingStops = 4096;
+
+// Vertices (patch corners included) read from one mesh shading: each costs its colour
+// values in memory and a piece of painting; a stream of a few megabytes can hold this
+// many, and pages never need more.
+inline constexpr std::size_t kMaxShadingMeshVertices = std::size_t{1} << 19;
+// Pieces a mesh shading with a function is cut into so that the function's colours, not
+// a straight blend between corners, show inside each triangle or patch.
+inline constexpr std::size_t kMaxShadingMeshPieces = std::size_t{1} << 20;
+// Pixels one sampled shading (function-based, or radial with one end extended) computes:
+// the page's clip area at most, and this many at worst.
+inline constexpr std::uint64_t kMaxShadingSamplePixels = 64ull * 1000 * 1000;
 // Tiling cells drawn inside cells: real files nest one or two; a pattern whose cell uses
 // itself (directly or through others) is cut here at the latest.
 inline constexpr int kMaxPatternNesting = 8;

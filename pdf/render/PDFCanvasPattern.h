@@ -3,6 +3,8 @@
 // classes implement it; the canvas only borrows them for as long as they are set.
 #include "pdf/render/PDFBrush.h"
 
+struct _cairo;
+
 namespace rastelle {
 
 class TPDFPictra;
@@ -16,6 +18,11 @@ class TPDFCanvasPattern {
   // A brush for one fill, made from the canvas's current matrix (GetCurrentXForm) and
   // page height as the pattern needs. An empty brush paints nothing.
   virtual TPDFBrush CreateBrush(const TPDFPictra& Canvas) const = 0;
+  // Shadings paint themselves rather than through a brush: PaintShading covers Cr's
+  // clip area (the canvas clips it to what is filled or stroked) with the shading, at
+  // the constant opacity Alpha.
+  virtual bool IsShading() const { return false; }
+  virtual void PaintShading(_cairo* /*Cr*/, const TPDFPictra& /*Canvas*/, double /*Alpha*/) const {}
 };
 
 }  // namespace rastelle

@@ -210,7 +210,7 @@ TPDFStrokeStyle& TPDFContentRun::StrokeStyle() {
   TPDFStrokeStyle& st = R.StrokeStyle();
   st.Alpha = S.StrokeAlpha;
   st.Matrix = R.Matrix();
-  // A stroke pattern is stored only: strokes are drawn in the stroke colour.
+  // The device strokes with a shading pattern; with any other pattern in the stroke colour.
   st.Color = S.StrokeColor;
   st.Pattern = S.StrokePattern;
   if (FColorCommands) st.ColorCommand = S.StrokeColorEPS;
@@ -471,10 +471,13 @@ void TPDFContentRun::SetColor(bool Fill) {
 
 void TPDFContentRun::ShadingFill(const std::string& Name) {
   if (FCollectOnly) return;
+  // The shading paints through the fill set-up but leaves the fill colour as it was.
+  const TPDFGraphicsState before = S;
   S.FillColorSpace = "Pattern:" + Name;
   if (!FUncoloured && !S.Knockout) SetColorIn(true, S.FillColorSpace);
   TPDFFillStyle& style = FillStyle(false);
   if (FVisible) D.FillShading(style);
+  S = before;
 }
 
 // --- XObjects and optional content -------------------------------------------------------------

@@ -53,7 +53,7 @@ struct TPDFFillStyle {
 
 struct TPDFStrokeStyle {
   std::uint32_t Color = 0;
-  const TPDFCanvasPattern* Pattern = nullptr;  // stored only: strokes use Color
+  const TPDFCanvasPattern* Pattern = nullptr;  // raster devices stroke a shading with it; otherwise Color
   double Alpha = 1;
   double Width = 1;  // device pixels
   int Cap = 0, Join = 0;

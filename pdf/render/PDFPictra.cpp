@@ -427,6 +427,10 @@ void TPDFPictra::PaintFill() {
   if (!FGraphics || FPathPoints.empty()) return;
   const bool Plain = FModel == pmGDI;
   cairo_t* Cr = FGraphics;
+  if (!Plain && FFillPattern && FFillPattern->IsKnownType() && FFillPattern->IsShading()) {
+    PaintShadedFill(*FFillPattern);
+    return;
+  }
   if (!Plain && FFillPattern && FFillPattern->IsKnownType()) {
     const TPDFBrush Brush = FFillPattern->CreateBrush(*this);
     if (Brush.Empty()) return;
@@ -443,6 +447,38 @@ void TPDFPictra::PaintFill() {
   ResetContextIfBroken();
 }
 
+void TPDFPictra::PaintShadedFill(const TPDFCanvasPattern& Shading) {
+  cairo_t* Cr = FGraphics;
+  cairo_save(Cr);
+  AppendPathToContext(FPathPoints, FPathPointTypes, false, 0);
+  cairo_set_fill_rule(Cr, FPathFillMode == pfWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+  {
+    const TAntialiasScope Scope(Cr, EdgeRows(FPathPoints, FPathPointTypes, 1, cairo_image_surface_get_height(FSurface)));
+    cairo_clip(Cr);
+  }
+  Shading.PaintShading(Cr, *this, (ColorToARGB(0, FFillAlpha) >> 24) / 255.0);
+  cairo_restore(Cr);
+  ResetContextIfBroken();
+}
+
+cairo_pattern_t* TPDFPictra::ShadedStrokeSource(const TPDFCanvasPattern& Shading) {
+  // The shading is painted into a picture of the stroke's extent, which becomes the
+  // stroke's source, with the stroke alpha in it.
+  cairo_t* Cr = FGraphics;
+  double X1, Y1, X2, Y2;
+  AppendPathToContext(FPathPoints, FPathPointTypes, false, 0);
+  cairo_stroke_extents(Cr, &X1, &Y1, &X2, &Y2);
+  cairo_new_path(Cr);
+  cairo_save(Cr);
+  cairo_rectangle(Cr, X1, Y1, X2 - X1, Y2 - Y1);
+  cairo_clip(Cr);
+  cairo_push_group(Cr);
+  Shading.PaintShading(Cr, *this, (ColorToARGB(0, FStrokeAlpha) >> 24) / 255.0);
+  cairo_pattern_t* Picture = cairo_pop_group(Cr);
+  cairo_restore(Cr);
+  return Picture;
+}
+
 void TPDFPictra::PaintStroke() {
   if (!FGraphics || FPathPoints.empty()) return;
   const bool Plain = FModel == pmGDI;
@@ -456,7 +492,10 @@ void TPDFPictra::PaintStroke() {
     if (std::fmod(Width, 2.0) == 1.0) Offset = 0.5;
   }
   if (Width <= 0) return;
-  SetSourceColor(Cr, FStrokeColor, Plain ? 1.0 : FStrokeAlpha);
+  // A shading carries the stroke alpha in its picture.
+  const bool Shaded = !Plain && FStrokePattern && FStrokePattern->IsKnownType() && FStrokePattern->IsShading();
+  const double Alpha = Plain || Shaded ? 1.0 : FStrokeAlpha;
+  SetSourceColor(Cr, FStrokeColor, Alpha);
   cairo_set_line_width(Cr, Width);
   cairo_set_line_join(Cr, JoinFor(FLineJoinStyle));
   cairo_set_miter_limit(Cr, std::max(1.0, Finite(FMiterLimit, 10.0)));
@@ -488,6 +527,11 @@ void TPDFPictra::PaintStroke() {
     cairo_set_dash(Cr, nullptr, 0, 0);
     cairo_set_line_cap(Cr, CapFor(FLineCapStyle));
   }
+  if (Shaded) {
+    cairo_pattern_t* Source = ShadedStrokeSource(*FStrokePattern);
+    cairo_set_source(Cr, Source);
+    cairo_pattern_destroy(Source);
+  }
   {
     // The scope ends before a broken context is replaced.
     const double Height = cairo_image_surface_get_height(FSurface);
@@ -495,7 +539,7 @@ void TPDFPictra::PaintStroke() {
     if (!Dashes.empty() || FPathPoints.size() <= FStrokePieceSegments) {
       AppendPathToContext(FPathPoints, FPathPointTypes, Plain, Offset);
       cairo_stroke(Cr);
-    } else if (Plain || FStrokeAlpha >= 1.0) {
+    } else if (Alpha >= 1.0) {
       StrokeInPieces(Plain, Offset);
     } else {
       // Pieces overlap where they meet; painted opaque into a group and laid on the

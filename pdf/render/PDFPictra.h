@@ -21,6 +21,7 @@
 
 struct _cairo;
 struct _cairo_surface;
+struct _cairo_pattern;
 
 namespace rastelle {
 
@@ -198,6 +199,9 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void CompletePath();
   void EndPath() noexcept;
   void PaintFill();
+  void PaintShadedFill(const TPDFCanvasPattern& Shading);
+  // The source for a stroke with a shading; the caller releases it.
+  _cairo_pattern* ShadedStrokeSource(const TPDFCanvasPattern& Shading);
   void PaintStroke();
   void StrokeInPieces(bool Round, double Offset);
   void IntersectClip();

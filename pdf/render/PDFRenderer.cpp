@@ -239,7 +239,8 @@ void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resource
   }
   ++FNesting;
   FActiveSources.push_back(Source);
-  const TPDFXForm savedMat = CanvasMat;
+  const TPDFXForm savedMat = CanvasMat, savedBase = FContentBase;
+  FContentBase = FDevice->KeepsUserSpace() ? StartMatrix : CanvasMat;
   FDevice->BeginRun(CanvasMat);
   if (FDevice->KeepsUserSpace()) CanvasMat = TPDFXForm{};
   TPDFContentRun run(*this, Content, Resources, Initial, CollectPaths);
@@ -250,6 +251,7 @@ void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resource
   }
   FDevice->EndRun();
   CanvasMat = savedMat;
+  FContentBase = savedBase;
   FActiveSources.pop_back();
   --FNesting;
 }

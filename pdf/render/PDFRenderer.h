@@ -64,6 +64,9 @@ class TPDFRenderer final : private TPDFRunContext {
   // Page space to device pixels (points in PostScript output) of the page being drawn.
   TPDFXForm CanvasMat;
   TPDFXForm StartMatrix;
+  // Default space of the content being run (a form's, an appearance's, or the page's), in
+  // device pixels: where the shading patterns it uses are placed.
+  TPDFXForm FContentBase;
   std::string FErrorDesc;
   bool FDrawingAnnot = false;
   // Called with the percentage of the page content read, each time it grows.

@@ -24,11 +24,19 @@ TFPLPattern* TPDFRenderer::FindPattern(TPDFDictionary* Resources, const std::str
   TPDFStream* stream = PDFAs<TPDFStream>(resolved);
   TPDFDictionary* source = stream ? stream->Dictionary() : PDFAs<TPDFDictionary>(resolved);
   if (!source) return nullptr;
+  // A shading pattern lies in the default space of the content that uses it, so one used
+  // by two forms is two patterns. Tiling patterns keep the page's space.
+  auto sameBase = [&](const TFPLPattern& P) {
+    const TPDFXForm& a = P.FBaseMatrix;
+    const TPDFXForm& b = FContentBase;
+    return P.FPDFPatternType != ptShading || P.FShadingResource ||
+           (a.eM11 == b.eM11 && a.eM12 == b.eM12 && a.eM21 == b.eM21 && a.eM22 == b.eM22 && a.eDx == b.eDx && a.eDy == b.eDy);
+  };
   for (const auto& p : FPatterns)
-    if (p->FSource == source) return p.get();
+    if (p->FSource == source && sameBase(*p)) return p.get();
   auto pattern = std::make_unique<TFPLPattern>(FColorManager);
-  pattern->Populate(source);
-  pattern->FBaseMatrix = StartMatrix;
+  pattern->Populate(source, stream);
+  pattern->FBaseMatrix = pattern->FPDFPatternType == ptShading && !pattern->FShadingResource ? FContentBase : StartMatrix;
   if (FDevice && FDevice->UsesTilePictures() && stream && pattern->FPatternType == ptColorTile)
     RenderCellPicture(*pattern, *stream);
   FPatterns.push_back(std::move(pattern));

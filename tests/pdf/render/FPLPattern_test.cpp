@@ -90,129 +90,50 @@ TPage AxialPage(const std::string& ColorSpace, const std::string& Function, cons
 
 const TFPLPattern* OnlyPattern(const TPage& P) { return P.R->FPatterns.size() == 1 ? P.R->FPatterns[0].get() : nullptr; }
 
-TEST(AxialShading, StopCountsComeFromTheFunction) {
-  const std::string rgbRamp = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 3.7 >>";
-  std::string samples;
-  for (int i = 0; i < 256; ++i) samples += {static_cast<char>(i), 0, static_cast<char>(255 - i)};
-  const std::string sampled = StreamObject("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [256] /BitsPerSample 8", samples);
-  const std::string part = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] >>";
-  const std::string stitched = "<< /FunctionType 3 /Domain [0 1] /Bounds [0.05 0.1] /Encode [0 1 0 1 0 1] /Functions [" +
-                               part + part + part + "] >>";
-  const std::string tiny = StreamObject("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [1] /BitsPerSample 8", "abc");
-  const std::string huge = StreamObject("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2000000000] /BitsPerSample 8", "abc");
-  struct TCase { std::string Function; std::vector<std::string> Extra; int Stops; } cases[] = {
-      {rgbRamp, {}, 2},               // exponential: a straight ramp whatever the exponent
-      {"5 0 R", {sampled}, 256},      // sampled: its first Size
-      {stitched, {}, 8},              // stitching: 2 + 2 + 2 + 2
-      {"5 0 R", {tiny}, 2},           // a single sample still gives a gradient
-      {"5 0 R", {huge}, 4096},        // a huge Size is bounded
-  };
-  for (const auto& c : cases) {
-    const TPage p = AxialPage("/DeviceRGB", c.Function, c.Extra);
-    const TFPLPattern* pat = OnlyPattern(p);
-    ASSERT_TRUE(pat) << c.Function;
-    EXPECT_EQ(pat->FPatternType, ptAxial) << c.Function;
-    EXPECT_EQ(pat->GetRGBCount(), c.Stops) << c.Function;
-  }
-  // The stitched stops are spread evenly over 0..1 whatever the Bounds: stop 4 of 8 is
-  // t = 4/7, inside the third part.
-  const TPage stitchedPage = AxialPage("/DeviceRGB", stitched);
-  const TFPLPattern* pat = OnlyPattern(stitchedPage);
-  ASSERT_TRUE(pat);
-  const double u = (4.0 / 7 - 0.1) / 0.9;
-  EXPECT_NEAR(pat->GetRGB(4, 0), u, 1e-9);
-  // Sampled stops follow the samples.
-  const TPage sampledPage = AxialPage("/DeviceRGB", "5 0 R", {sampled});
-  const TFPLPattern* s = OnlyPattern(sampledPage);
-  ASSERT_TRUE(s);
-  EXPECT_NEAR(s->GetRGB(255, 0), 1.0, 1e-9);
-  EXPECT_NEAR(s->GetRGB(255, 2), 0.0, 1e-9);
-  EXPECT_NEAR(s->GetRGB(100, 0), 100 / 255.0, 1e-9);
-}
-
-TEST(AxialShading, ColourSpacesThatGiveStopsAndThoseThatDoNot) {
+TEST(AxialShading, ColourSpacesOfTheStops) {
   const std::string f3 = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>";  // no Range: 3 outputs
   const std::string f4 = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 1] /C1 [0 0 0 1] >>";
   const std::string f1 = "<< /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>";
   const std::string tintToRGB = "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [0 1 0] >>";
-  struct TCase { std::string Space; std::string Function; std::vector<std::string> Extra; bool Known; TRGB Stop0; } cases[] = {
-      {"/DeviceRGB", f3, {}, true, {255, 0, 0}},
-      {"/DeviceCMYK", f4, {}, true, {35, 31, 32}},
-      {"[/CalRGB << >>]", f3, {}, true, {255, 0, 0}},
-      {"[/ICCBased 5 0 R]", f3, {StreamObject("/N 3 /Alternate /DeviceRGB", "icc")}, true, {255, 0, 0}},
-      {"[/ICCBased 5 0 R]", f4, {StreamObject("/N 4 /Alternate /DeviceCMYK", "icc")}, true, {35, 31, 32}},
-      {"[/ICCBased 5 0 R]", f3, {StreamObject("/N 3", "icc")}, true, {255, 0, 0}},
-      {"[/Separation /Spot /DeviceRGB " + tintToRGB + "]", f1, {}, true, {0, 255, 0}},
-      {"[/DeviceN [/A] /DeviceRGB " + tintToRGB + "]", f1, {}, true, {0, 255, 0}},
-      // Not drawn: the fill keeps the solid colour.
-      {"/DeviceGray", f1, {}, false, {}},
-      {"[/CalGray << >>]", f1, {}, false, {}},
-      {"[/Lab << >>]", f3, {}, false, {}},
-      {"[/ICCBased 5 0 R]", f1, {StreamObject("/N 1", "icc")}, false, {}},
-      {"[/ICCBased 5 0 R]", f4, {StreamObject("/N 4", "icc")}, false, {}},
-      {"[/ICCBased 5 0 R]", f1, {StreamObject("/N 1 /Alternate /DeviceGray", "icc")}, false, {}},
-      {"[/DeviceRGB]", f3, {}, false, {}},        // arrays need two elements
-      {"/DeviceRGB", f4, {}, false, {}},          // output count does not match
-      {"/DeviceRGB", "<< /FunctionType 7 >>", {}, false, {}},
-      {"/DeviceRGB", "<< /FunctionType 2 /Domain [0 1 0 1] /C0 [0 0 0] >>", {}, false, {}},  // two inputs
+  const TRGB red{255, 0, 0}, cmykBlack{35, 31, 32}, white{255, 255, 255};
+  struct TCase { std::string Space; std::string Function; std::vector<std::string> Extra; TRGB Start; } cases[] = {
+      {"/DeviceRGB", f3, {}, red},
+      {"/DeviceCMYK", f4, {}, cmykBlack},
+      {"/DeviceGray", f1, {}, white},
+      {"[/CalRGB << >>]", f3, {}, red},
+      {"[/CalGray << >>]", f1, {}, white},
+      {"[/ICCBased 5 0 R]", f3, {StreamObject("/N 3 /Alternate /DeviceRGB", "icc")}, red},
+      {"[/ICCBased 5 0 R]", f4, {StreamObject("/N 4 /Alternate /DeviceCMYK", "icc")}, cmykBlack},
+      {"[/ICCBased 5 0 R]", f3, {StreamObject("/N 3", "icc")}, red},
+      {"[/ICCBased 5 0 R]", f1, {StreamObject("/N 1", "icc")}, white},
+      {"[/ICCBased 5 0 R]", f4, {StreamObject("/N 4", "icc")}, cmykBlack},
+      {"[/Separation /Spot /DeviceRGB " + tintToRGB + "]", f1, {}, {0, 255, 0}},
+      {"[/DeviceN [/A] /DeviceRGB " + tintToRGB + "]", f1, {}, {0, 255, 0}},
   };
   for (const auto& c : cases) {
     const TPage p = AxialPage(c.Space, c.Function, c.Extra);
     const TFPLPattern* pat = OnlyPattern(p);
     ASSERT_TRUE(pat) << c.Space;
-    EXPECT_EQ(pat->IsKnownType(), c.Known) << c.Space << " " << c.Function;
-    if (c.Known) {
-      const TRGB got{int(std::lround(pat->GetRGB(0, 0) * 255)), int(std::lround(pat->GetRGB(0, 1) * 255)),
-                     int(std::lround(pat->GetRGB(0, 2) * 255))};
-      EXPECT_TRUE(Near(got, c.Stop0, 1)) << c.Space << ": " << Show(got);
-      EXPECT_NE(p.Painted().find("FillClippingPath\nFillPath nz 4pts pattern"), std::string::npos) << c.Space << "\n" << p.Painted();
-    } else {
-      // The clip area is filled with the last solid fill colour.
-      EXPECT_NE(p.Painted().find("FillClippingPath\nFillPath nz 4pts #0000FF"), std::string::npos) << c.Space << "\n" << p.Painted();
-    }
+    EXPECT_TRUE(pat->IsKnownType()) << c.Space << " " << c.Function;
+    EXPECT_TRUE(Near(p.Pixel(0, 50), c.Start, 3)) << c.Space << ": " << Show(p.Pixel(0, 50));
+    EXPECT_NE(p.Painted().find("FillClippingPath\nFillPath nz 4pts pattern"), std::string::npos) << c.Space << "\n" << p.Painted();
   }
 }
 
-TEST(AxialShading, ShadingsOfOtherTypesAndBadDictionariesFallBackToTheSolidColour) {
+TEST(AxialShading, BadDictionariesFallBackToTheSolidColour) {
   const std::string f3 = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>";
   const std::string cases[] = {
-      "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 50 0 50 50 40] /Function " + f3 + " >>",  // radial
-      "<< /ShadingType 1 /ColorSpace /DeviceRGB /Function " + f3 + " >>",
+      "<< /ShadingType 8 /ColorSpace /DeviceRGB /Function " + f3 + " >>",
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 (x) 0] /Function " + f3 + " >>",
       "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] >>",
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 7 >> >>",
+      "<< /ShadingType 2 /Coords [0 0 100 0] /Function " + f3 + " >>",
   };
   for (const auto& shading : cases) {
     const TPage p(PagePDF(kBlueFirst + "/S sh", "<< /Shading << /S " + shading + " >> >>"), 72, false);
     for (const auto& [x, y] : {std::pair{1, 1}, {50, 50}, {98, 98}})
       EXPECT_EQ(p.Pixel(x, y), (TRGB{0, 0, 255})) << shading << " at " << x << "," << y;
   }
-}
-
-TEST(AxialShading, GradientRunsAlongTheAxisAndRepeatsBeyondItsEnds) {
-  const std::string f = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] >>";
-  for (const char* extend : {"", "/Extend [true true]"}) {
-    const TPage p(PagePDF("/S sh", std::string("<< /Shading << /S << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 50 0] ") +
-                                       extend + " /Function " + f + " >> >> >>"),
-                  72, false);
-    EXPECT_TRUE(Near(p.Pixel(2, 50), {243, 0, 12}, 6)) << Show(p.Pixel(2, 50));
-    EXPECT_TRUE(Near(p.Pixel(47, 50), {12, 0, 243}, 6)) << Show(p.Pixel(47, 50));
-    EXPECT_TRUE(Near(p.Pixel(25, 50), {125, 0, 130}, 6)) << Show(p.Pixel(25, 50));
-    // Extend or not, the ramp starts again past x = 50.
-    EXPECT_TRUE(Near(p.Pixel(52, 50), p.Pixel(2, 50), 2)) << extend << " " << Show(p.Pixel(52, 50));
-    EXPECT_TRUE(Near(p.Pixel(97, 50), p.Pixel(47, 50), 2)) << extend;
-  }
-}
-
-TEST(AxialShading, OpaqueUnderFillAlphaAndNeverOnStrokes) {
-  const std::string res =
-      "<< /ExtGState << /H << /ca 0.5 /CA 0.5 >> >> /Pattern << /P << /PatternType 2 /Shading << /ShadingType 2"
-      " /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [1 0 0] >> >> >> >> >>";
-  const TPage p(PagePDF("0 0 1 rg 0 0 100 100 re f /H gs /Pattern cs /P scn 0 0 50 100 re f"
-                        " 0 1 0 RG /Pattern CS /P SCN 20 w 70 0 m 70 100 l S",
-                        res),
-                72, false);
-  EXPECT_EQ(p.Pixel(25, 50), (TRGB{255, 0, 0}));     // the gradient is opaque
-  EXPECT_TRUE(Near(p.Pixel(70, 50), {0, 128, 128}, 2)) << Show(p.Pixel(70, 50));  // green at 0.5 over blue
 }
 
 TEST(AxialShading, PlainBackEndFillsWithTheSolidColour) {
@@ -409,64 +330,72 @@ bool HaveCorpus() { return std::filesystem::exists(std::string(RASTELLE_CORPUS_D
 
 TEST(CorpusPatterns, ShShadings) {
   if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
+  const TRGB white{255, 255, 255};
   {
-    // Axial red to blue over x 100..300 in clip rectangles 20..380: the ramp repeats, and
-    // the lower rectangle (Extend true) looks like the upper one.
+    // Axial red to blue over x 100..300 in clip rectangles 20..380: the upper one (no
+    // Extend) leaves the rest of its rectangle alone, the lower one extends both ends.
     const TCorpusPage p("gfx-shadings.pdf", 1);
     EXPECT_TRUE(Near(p.At(101, 200), {255, 0, 0}, 4)) << Show(p.At(101, 200));
     EXPECT_TRUE(Near(p.At(298, 200), {0, 0, 255}, 4)) << Show(p.At(298, 200));
-    EXPECT_TRUE(Near(p.At(50, 200), p.At(250, 200), 2)) << Show(p.At(50, 200));
-    EXPECT_TRUE(Near(p.At(350, 200), p.At(150, 200), 2));
-    for (int x : {30, 101, 200, 298, 370}) EXPECT_EQ(p.At(x, 80), p.At(x, 200)) << x;
-  }
-  for (int page : {2, 3}) {
-    // Radial shadings fill their clip rectangle with the last solid fill colour.
-    const TCorpusPage p("gfx-shadings.pdf", page);
-    const TRGB c = p.At(200, 150);
-    for (const auto& [x, y] : {std::pair{25, 25}, {375, 265}, {100, 200}}) EXPECT_EQ(p.At(x, y), c) << page;
-    EXPECT_EQ(p.At(10, 10), (TRGB{255, 255, 255}));  // outside the clip
+    EXPECT_EQ(p.At(50, 200), white);
+    EXPECT_EQ(p.At(350, 200), white);
+    EXPECT_EQ(p.At(50, 80), (TRGB{255, 0, 0}));
+    EXPECT_EQ(p.At(350, 80), (TRGB{0, 0, 255}));
   }
   {
-    // DeviceGray axial: one solid colour; DeviceCMYK axial: a ramp; function-based and
-    // mesh shadings: solid too.
+    // Radial, Extend [false true]: the end colour goes on beyond the outer circle, and
+    // the inner circle is white.
+    const TCorpusPage p("gfx-shadings.pdf", 2);
+    EXPECT_EQ(p.At(200, 150), white);
+    EXPECT_TRUE(Near(p.At(25, 25), {128, 0, 128}, 2)) << Show(p.At(25, 25));
+    EXPECT_EQ(p.At(25, 25), p.At(375, 265));
+    EXPECT_EQ(p.At(10, 10), white);  // outside the clip
+  }
+  {
+    // Offset circles extended both ways: blue all around, red towards the small circle.
+    const TCorpusPage p("gfx-shadings.pdf", 3);
+    for (const auto& [x, y] : {std::pair{25, 25}, {375, 265}}) EXPECT_EQ(p.At(x, y), (TRGB{0, 0, 255})) << x;
+    EXPECT_GT(p.At(200, 150)[0], 120) << Show(p.At(200, 150));
+  }
+  {
+    // DeviceGray axial: a ramp from black to white; DeviceCMYK axial: from white; the
+    // function-based and mesh shadings vary across the page.
     const TCorpusPage p("gfx-shadings.pdf", 5);
-    for (int x : {25, 200, 375}) EXPECT_EQ(p.At(x, 262), p.At(200, 262)) << x;
-    EXPECT_TRUE(Near(p.At(21, 227), {255, 255, 255}, 3)) << Show(p.At(21, 227));
+    EXPECT_TRUE(Near(p.At(25, 262), {4, 4, 4}, 6)) << Show(p.At(25, 262));
+    EXPECT_TRUE(Near(p.At(200, 262), {128, 128, 128}, 6)) << Show(p.At(200, 262));
+    EXPECT_TRUE(Near(p.At(375, 262), {252, 252, 252}, 6)) << Show(p.At(375, 262));
+    EXPECT_TRUE(Near(p.At(21, 227), white, 3)) << Show(p.At(21, 227));
     EXPECT_FALSE(Near(p.At(21, 227), p.At(378, 227), 60));
-    for (int x : {25, 375}) {
-      EXPECT_EQ(p.At(x, 70), p.At(200, 70)) << x;
-      EXPECT_EQ(p.At(x, 145), p.At(200, 145)) << x;
-    }
+    EXPECT_FALSE(Near(p.At(25, 70), p.At(375, 70), 60));
+    EXPECT_EQ(p.At(25, 145), white);  // beside the triangle
+    EXPECT_FALSE(Near(p.At(200, 145), white, 60));
   }
   {
-    // Shading patterns: a ramp inside the star; the gradient fill under ca 0.5 is opaque,
-    // so the black bar under it does not show through.
+    // Shading patterns: a ramp inside the star; the gradient fill under ca 0.5 lets the
+    // black bar under it show through.
     const TCorpusPage p("gfx-shadings.pdf", 4);
-    EXPECT_FALSE(Near(p.At(60, 150), p.At(140, 150), 60));
-    EXPECT_EQ(p.At(250, 252), p.At(250, 245));
+    EXPECT_FALSE(Near(p.At(60, 150), p.At(140, 150), 30));
+    EXPECT_FALSE(Near(p.At(250, 252), p.At(250, 245), 60));
   }
 }
 
 TEST(CorpusPatterns, FunctionTypesDriveAxialShadings) {
   if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
   const TCorpusPage p("gfx-functions.pdf", 1);
-  // Seven bands from y = 250 down in steps of 38 over x 150..390; the first five are
-  // ramps.
-  for (int i = 0; i < 5; ++i) {
+  // Seven bands from y = 250 down in steps of 38 over x 150..390, each a ramp.
+  for (int i = 0; i < 7; ++i) {
     const int y = 250 - i * 38 + 15;
     bool varies = false;
     for (int x : {190, 230, 270, 310, 350, 388}) varies = varies || !Near(p.At(152, y), p.At(x, y), 40);
     EXPECT_TRUE(varies) << "band " << i << " " << Show(p.At(152, y));
   }
   // Type 0 with 256 samples: red rises, green falls.
-  EXPECT_TRUE(Near(p.At(151, 265), {1, 254, 4}, 6)) << Show(p.At(151, 265));
+  EXPECT_TRUE(Near(p.At(151, 265), {1, 254, 4}, 8)) << Show(p.At(151, 265));
   EXPECT_TRUE(Near(p.At(389, 265), {254, 1, 250}, 8)) << Show(p.At(389, 265));
-  // Calculator functions give two stops, f(0) and f(1): the ifelse band runs from black
-  // to black, and the sine band (equal at both ends) is one colour.
-  for (int x : {152, 270, 388}) {
-    EXPECT_EQ(p.At(x, 250 - 5 * 38 + 15), (TRGB{0, 0, 0})) << x;
-    EXPECT_TRUE(Near(p.At(x, 250 - 6 * 38 + 15), {0, 64, 191}, 1)) << x << " " << Show(p.At(x, 250 - 6 * 38 + 15));
-  }
+  // The calculator's ifelse band steps from green to dark blue halfway.
+  const int ifelse = 250 - 5 * 38 + 15;
+  EXPECT_GT(p.At(190, ifelse)[1], 60) << Show(p.At(190, ifelse));
+  EXPECT_TRUE(Near(p.At(350, ifelse), {0, 0, 77}, 4)) << Show(p.At(350, ifelse));
   // Type 2 with N 1 from white to dark red.
   EXPECT_TRUE(Near(p.At(151, 250 - 2 * 38 + 15), {255, 255, 255}, 4));
   EXPECT_TRUE(Near(p.At(389, 250 - 2 * 38 + 15), {205, 0, 0}, 4));
