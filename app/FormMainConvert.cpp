@@ -15,7 +15,7 @@
 #include "app/FormMain.h"
 #include "app/Theme.h"
 #include "app/Widgets.h"
-#include "cli/OutputNames.h"
+#include "frontend/OutputNames.h"
 
 namespace rastelle::app {
 
@@ -160,51 +160,53 @@ void TFormMain::LabelConvertSelectClick() {
   const QString initial = FSettings.ReadString(QStringLiteral("PDFConvertFolder")).value_or(QString());
   const QString chosen = FEnv.Dialogs->OpenFile(this, ComponentText("OpenDialogPDF", "Title").toString(),
                                                 initial, ComponentText("OpenDialogPDF", "Filter").toString());
-  if (!chosen.isEmpty()) {
-    FOpenDialogFileName = chosen;
-    RzPanelConvertProgress->hide();
-    MasterPassword.clear();
-    ConvertSourceFile.clear();
-    ConvertCurrentPage = 1;
-    ConvertPagesCount = 0;
-    SetArrow(LabelConvertPreviousPage, false);
-    SetArrow(LabelConvertNextPage, false);
-    LabelConvertPagesCurrent->clear();
-    ViewPrintQP = NewFacade();
-    ErrorMessageShown = false;
-    bool opened = false;
-    for (;;) {
-      if (ViewPrintQP->LoadFromFile(chosen.toStdString(), MasterPassword.toStdString()) == 1) {
-        if (1 < ViewPrintQP->PageCount()) SetArrow(LabelConvertNextPage, true);
-        ConvertSourceFile = chosen;
-        ConvertPercent = ComputeZoom(*ViewPrintQP);
-        ShowPreviewPage(static_cast<int>(ConvertPercent), static_cast<int>(ConvertCurrentPage));
-        ConvertPagesCount = ViewPrintQP->PageCount();
-        UpdatePageLabel();
-        RzBmpButtonConvert->setEnabled(true);
-        opened = true;
-        break;
-      }
-      if (ViewPrintQP->LastErrorCode() != kErrPassword) break;
-      QString password;
-      if (ExecuteDialog(TTaskDialogKind::tdInput, LangStrings[22], LangStrings[23], LangStrings[24], &password) !=
-          kButton1) {
-        ErrorMessageShown = true;
-        break;
-      }
-      MasterPassword = password;
-    }
-    if (!opened) {
-      RzBmpButtonConvert->setEnabled(false);
-      ClearPreview();
-      if (!ErrorMessageShown)
-        ExecuteDialog(TTaskDialogKind::tdError, LangStrings[9], LangStrings[10] + chosen + LangStrings[11], QString());
-    }
-    ViewPrintQP.reset();
-  }
+  if (!chosen.isEmpty()) OpenConvertSource(chosen);
   if (!FOpenDialogFileName.isEmpty())
     FSettings.WriteString(QStringLiteral("PDFConvertFolder"),
                           QFileInfo(FOpenDialogFileName).absolutePath() + u'/');
+}
+
+void TFormMain::OpenConvertSource(const QString& File) {
+  FOpenDialogFileName = File;
+  RzPanelConvertProgress->hide();
+  MasterPassword.clear();
+  ConvertSourceFile.clear();
+  ConvertCurrentPage = 1;
+  ConvertPagesCount = 0;
+  SetArrow(LabelConvertPreviousPage, false);
+  SetArrow(LabelConvertNextPage, false);
+  LabelConvertPagesCurrent->clear();
+  ViewPrintQP = NewFacade();
+  ErrorMessageShown = false;
+  bool opened = false;
+  for (;;) {
+    if (ViewPrintQP->LoadFromFile(File.toStdString(), MasterPassword.toStdString()) == 1) {
+      if (1 < ViewPrintQP->PageCount()) SetArrow(LabelConvertNextPage, true);
+      ConvertSourceFile = File;
+      ConvertPercent = ComputeZoom(*ViewPrintQP);
+      ShowPreviewPage(static_cast<int>(ConvertPercent), static_cast<int>(ConvertCurrentPage));
+      ConvertPagesCount = ViewPrintQP->PageCount();
+      UpdatePageLabel();
+      RzBmpButtonConvert->setEnabled(true);
+      opened = true;
+      break;
+    }
+    if (ViewPrintQP->LastErrorCode() != kErrPassword) break;
+    QString password;
+    if (ExecuteDialog(TTaskDialogKind::tdInput, LangStrings[22], LangStrings[23], LangStrings[24], &password) !=
+        kButton1) {
+      ErrorMessageShown = true;
+      break;
+    }
+    MasterPassword = password;
+  }
+  if (!opened) {
+    RzBmpButtonConvert->setEnabled(false);
+    ClearPreview();
+    if (!ErrorMessageShown)
+      ExecuteDialog(TTaskDialogKind::tdError, LangStrings[9], LangStrings[10] + File + LangStrings[11], QString());
+  }
+  ViewPrintQP.reset();
 }
 
 void TFormMain::TurnPage(int Step) {
@@ -271,10 +273,10 @@ void TFormMain::RzBmpButtonConvertClick() {
   const int formatIndex = FlatComboBoxConvertFormat->currentIndex();
   // An index outside the list has no format: nothing sensible can be written.
   if (formatIndex < 0 || formatIndex >= static_cast<int>(std::size(kFormatNames))) return;
-  const auto format = cli::FindOutputFormat(kFormatNames[formatIndex]);
+  const auto format = frontend::FindOutputFormat(kFormatNames[formatIndex]);
   const int count = pdf->PageCount();
   const auto targetName = [&](int Page) {
-    return QString::fromStdString(cli::OutputFileName(folder.toStdString(), ConvertSourceFile.toStdString(), Page,
+    return QString::fromStdString(frontend::OutputFileName(folder.toStdString(), ConvertSourceFile.toStdString(), Page,
                                                       count, format->Extension));
   };
   const auto renderFailed = [&] {
