@@ -160,53 +160,55 @@ void TFormMain::LabelConvertSelectClick() {
   const QString initial = FSettings.ReadString(QStringLiteral("PDFConvertFolder")).value_or(QString());
   const QString chosen = FEnv.Dialogs->OpenFile(this, ComponentText("OpenDialogPDF", "Title").toString(),
                                                 initial, ComponentText("OpenDialogPDF", "Filter").toString());
-  if (!chosen.isEmpty()) OpenConvertSource(chosen);
+  OpenConvertSource(chosen);
   if (!FOpenDialogFileName.isEmpty())
     FSettings.WriteString(QStringLiteral("PDFConvertFolder"),
                           QFileInfo(FOpenDialogFileName).absolutePath() + u'/');
 }
 
-void TFormMain::OpenConvertSource(const QString& File) {
-  FOpenDialogFileName = File;
-  RzPanelConvertProgress->hide();
-  MasterPassword.clear();
-  ConvertSourceFile.clear();
-  ConvertCurrentPage = 1;
-  ConvertPagesCount = 0;
-  SetArrow(LabelConvertPreviousPage, false);
-  SetArrow(LabelConvertNextPage, false);
-  LabelConvertPagesCurrent->clear();
-  ViewPrintQP = NewFacade();
-  ErrorMessageShown = false;
-  bool opened = false;
-  for (;;) {
-    if (ViewPrintQP->LoadFromFile(File.toStdString(), MasterPassword.toStdString()) == 1) {
-      if (1 < ViewPrintQP->PageCount()) SetArrow(LabelConvertNextPage, true);
-      ConvertSourceFile = File;
-      ConvertPercent = ComputeZoom(*ViewPrintQP);
-      ShowPreviewPage(static_cast<int>(ConvertPercent), static_cast<int>(ConvertCurrentPage));
-      ConvertPagesCount = ViewPrintQP->PageCount();
-      UpdatePageLabel();
-      RzBmpButtonConvert->setEnabled(true);
-      opened = true;
-      break;
+void TFormMain::OpenConvertSource(const QString& chosen) {
+  if (!chosen.isEmpty()) {
+    FOpenDialogFileName = chosen;
+    RzPanelConvertProgress->hide();
+    MasterPassword.clear();
+    ConvertSourceFile.clear();
+    ConvertCurrentPage = 1;
+    ConvertPagesCount = 0;
+    SetArrow(LabelConvertPreviousPage, false);
+    SetArrow(LabelConvertNextPage, false);
+    LabelConvertPagesCurrent->clear();
+    ViewPrintQP = NewFacade();
+    ErrorMessageShown = false;
+    bool opened = false;
+    for (;;) {
+      if (ViewPrintQP->LoadFromFile(chosen.toStdString(), MasterPassword.toStdString()) == 1) {
+        if (1 < ViewPrintQP->PageCount()) SetArrow(LabelConvertNextPage, true);
+        ConvertSourceFile = chosen;
+        ConvertPercent = ComputeZoom(*ViewPrintQP);
+        ShowPreviewPage(static_cast<int>(ConvertPercent), static_cast<int>(ConvertCurrentPage));
+        ConvertPagesCount = ViewPrintQP->PageCount();
+        UpdatePageLabel();
+        RzBmpButtonConvert->setEnabled(true);
+        opened = true;
+        break;
+      }
+      if (ViewPrintQP->LastErrorCode() != kErrPassword) break;
+      QString password;
+      if (ExecuteDialog(TTaskDialogKind::tdInput, LangStrings[22], LangStrings[23], LangStrings[24], &password) !=
+          kButton1) {
+        ErrorMessageShown = true;
+        break;
+      }
+      MasterPassword = password;
     }
-    if (ViewPrintQP->LastErrorCode() != kErrPassword) break;
-    QString password;
-    if (ExecuteDialog(TTaskDialogKind::tdInput, LangStrings[22], LangStrings[23], LangStrings[24], &password) !=
-        kButton1) {
-      ErrorMessageShown = true;
-      break;
+    if (!opened) {
+      RzBmpButtonConvert->setEnabled(false);
+      ClearPreview();
+      if (!ErrorMessageShown)
+        ExecuteDialog(TTaskDialogKind::tdError, LangStrings[9], LangStrings[10] + chosen + LangStrings[11], QString());
     }
-    MasterPassword = password;
+    ViewPrintQP.reset();
   }
-  if (!opened) {
-    RzBmpButtonConvert->setEnabled(false);
-    ClearPreview();
-    if (!ErrorMessageShown)
-      ExecuteDialog(TTaskDialogKind::tdError, LangStrings[9], LangStrings[10] + File + LangStrings[11], QString());
-  }
-  ViewPrintQP.reset();
 }
 
 void TFormMain::TurnPage(int Step) {
