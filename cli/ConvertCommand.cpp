@@ -109,7 +109,7 @@ class TFileConversion {
     FReport.PageCount = pdf.PageCount();
     const auto range = ResolvePages(FSettings.Pages, FReport.PageCount, Input.Shown(), reason);
     if (!range) return FailFile(kExitUsage, reason, true);
-    if (!PlanJobs(Input, *range)) return;
+    if (!PlanJobs(Input, *range) || FWork.empty()) return;
     FProgress.StartFile(Input.Shown(), static_cast<int>(FWork.size()));
     RenderAll(pdf, Input);
   }
