@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 expect() { for f in "$@"; do [ -e "$prefix/$f" ] || fail "$f is not installed"; done; }
 
 expect bin/rastelle-cli share/rastelle/en.ini share/rastelle/de.ini \
-  share/bash-completion/completions/rastelle-cli share/doc/rastelle/copyright share/doc/rastelle/changelog.Debian.gz
+  share/bash-completion/completions/rastelle-cli share/doc/rastelle/copyright share/doc/rastelle/changelog.gz
 if command -v scdoc >/dev/null; then
   expect share/man/man1/rastelle-cli.1.gz share/man/man1/rastelle.1.gz
   zcat "$prefix/share/man/man1/rastelle-cli.1.gz" | grep -q '^\.SH EXIT STATUS' || fail "rastelle-cli(1) lacks its exit codes"
