@@ -248,6 +248,35 @@ TEST_F(CliOptions, VersionNamesTheProgramAndItsLibraries) {
   }
 }
 
+// A 2 x 1 24-bit BMP: red, blue.
+std::string TinyBmp() {
+  std::string bmp = "BM";
+  const auto put = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  put(62, 4), put(0, 4), put(54, 4);                    // file size, reserved, pixel offset
+  put(40, 4), put(2, 4), put(1, 4), put(1, 2), put(24, 2);  // header, 2 x 1, one plane, 24 bits
+  put(0, 4), put(8, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+  bmp += std::string("\x00\x00\xFF\xFF\x00\x00\x00\x00", 8);  // BGR red, BGR blue, row padding
+  return bmp;
+}
+
+TEST_F(CliOptions, ImagesToPdfReportsAsJson) {
+  const std::string image = ShellQuote(Write("tiny.bmp", TinyBmp()));
+  const std::string junk = ShellQuote(Write("junk.png", "not an image"));
+  const std::string out = (FDir / "out.pdf").string();
+  struct Case { std::string Images; int Exit; std::string Json; };
+  const Case cases[] = {
+      {image + " " + image, 0, "{\"output\":\"" + out + "\",\"exit\":0,\"pages\":2,\"error\":null}\n"},
+      {image + " " + junk, 4, "{\"output\":\"" + out + "\",\"exit\":4,\"pages\":0,\"error\":\""},
+  };
+  for (const Case& c : cases) {
+    const auto r = Cli("images-to-pdf " + c.Images + " -o " + ShellQuote(out) + " --json --quiet");
+    EXPECT_EQ(r.Exit, c.Exit) << c.Images << "\n" << r.Err;
+    EXPECT_EQ(r.Out.substr(0, c.Json.size()), c.Json) << c.Images;
+  }
+}
+
 // Runs a command with its stderr on a new pseudo-terminal and returns what it wrote there.
 std::string StderrOnTerminal(const std::string& CommandLine) {
   int master = -1, slave = -1;
