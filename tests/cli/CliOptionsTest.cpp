@@ -358,12 +358,12 @@ TEST_F(CliOptions, DecodedObjectStoppedByTheLimitSaysSo) {
   const std::string doc = ShellQuote(Write("bomb.pdf", testing::MiniPDF(
       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
        "<< /Length " + std::to_string(bomb.size()) + " /Filter /FlateDecode >>\nstream\n" + bomb + "\nendstream"})));
-  const std::string exitFile = (FDir / "exit").string();
-  const auto r = RunCommand("(" + ShellQuote(kCli) + " object " + doc + " 3 --decoded; echo $? >" + ShellQuote(exitFile) +
-                            ") | wc -c");
+  const std::string exitFile = (FDir / "exit").string(), errFile = (FDir / "err").string();
+  const auto r = RunCommand("(" + ShellQuote(kCli) + " object " + doc + " 3 --decoded 2>" + ShellQuote(errFile) +
+                            "; echo $? >" + ShellQuote(exitFile) + ") | wc -c");
   EXPECT_EQ(r.Out, std::to_string(std::size_t{1} << 30) + "\n");  // all that was decoded is written
   EXPECT_EQ(ReadWholeFile(exitFile).value_or(""), "4\n");
-  EXPECT_NE(r.Err.find("reaches the limit of 1 GiB"), std::string::npos) << r.Err;
+  EXPECT_NE(ReadWholeFile(errFile).value_or("").find("reaches the limit of 1 GiB"), std::string::npos);
 }
 
 }  // namespace
