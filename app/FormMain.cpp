@@ -22,6 +22,7 @@
 #include "app/LangRes.h"
 #include "app/Theme.h"
 #include "app/Widgets.h"
+#include "frontend/DataFolder.h"
 
 namespace rastelle::app {
 
@@ -52,7 +53,8 @@ QString FormatFileVersion(const std::array<int, 4>& Version) {
 
 TFormMainEnv DefaultFormMainEnv(TAppDialogs& Dialogs) {
   TFormMainEnv env;
-  env.AppDir = QCoreApplication::applicationDirPath();
+  env.AppDir = QString::fromStdString(
+      frontend::DataFolder(QCoreApplication::applicationDirPath().toStdString()).string());
   env.AppDataRoot = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   env.SettingsFile = DefaultSettingsFile();
   env.SystemIsGerman = QLocale::system().language() == QLocale::German;
@@ -346,6 +348,21 @@ void TFormMain::AdvMetroTilePDFClick() {
   RzPanelPDFToImage->show();
   RzPanelConvertProgress->hide();
   RzPanelMain->hide();
+}
+
+void TFormMain::OpenStartFiles(const QStringList& Files) {
+  QStringList images;
+  for (const QString& file : Files) {
+    if (file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+      AdvMetroTilePDFClick();
+      OpenConvertSource(file);
+    } else {
+      images << file;
+    }
+  }
+  if (images.isEmpty()) return;
+  AdvMetroTileImageClick();
+  RzPanelImageToPDF->AddImages(images);
 }
 
 void TFormMain::AdvMetroTileImageClick() {

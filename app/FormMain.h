@@ -71,6 +71,9 @@ class TFormMain : public QWidget {
   void PopupMenuLanguagesClick(const QString& Caption);
 
   void LabelConvertSelectClick();
+  // Files given on the command line, as "Open with" passes them: a PDF opens on the
+  // conversion page, other files join the images-to-PDF list.
+  void OpenStartFiles(const QStringList& Files);
   void LabelConvertNextPageClick();
   void LabelConvertPreviousPageClick();
   void FlatButtonConvertFolderClick();
@@ -126,6 +129,7 @@ class TFormMain : public QWidget {
   QString AppFile(const QString& Name) const;
 
   // PDF-to-image helpers.
+  void OpenConvertSource(const QString& File);
   void SetArrow(TClickLabel* Arrow, bool Enabled);
   bool ArrowEnabled(const TClickLabel* Arrow) const;
   void ClearPreview();

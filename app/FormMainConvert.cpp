@@ -15,7 +15,7 @@
 #include "app/FormMain.h"
 #include "app/Theme.h"
 #include "app/Widgets.h"
-#include "cli/OutputNames.h"
+#include "frontend/OutputNames.h"
 
 namespace rastelle::app {
 
@@ -160,6 +160,13 @@ void TFormMain::LabelConvertSelectClick() {
   const QString initial = FSettings.ReadString(QStringLiteral("PDFConvertFolder")).value_or(QString());
   const QString chosen = FEnv.Dialogs->OpenFile(this, ComponentText("OpenDialogPDF", "Title").toString(),
                                                 initial, ComponentText("OpenDialogPDF", "Filter").toString());
+  OpenConvertSource(chosen);
+  if (!FOpenDialogFileName.isEmpty())
+    FSettings.WriteString(QStringLiteral("PDFConvertFolder"),
+                          QFileInfo(FOpenDialogFileName).absolutePath() + u'/');
+}
+
+void TFormMain::OpenConvertSource(const QString& chosen) {
   if (!chosen.isEmpty()) {
     FOpenDialogFileName = chosen;
     RzPanelConvertProgress->hide();
@@ -202,9 +209,6 @@ void TFormMain::LabelConvertSelectClick() {
     }
     ViewPrintQP.reset();
   }
-  if (!FOpenDialogFileName.isEmpty())
-    FSettings.WriteString(QStringLiteral("PDFConvertFolder"),
-                          QFileInfo(FOpenDialogFileName).absolutePath() + u'/');
 }
 
 void TFormMain::TurnPage(int Step) {
@@ -271,10 +275,10 @@ void TFormMain::RzBmpButtonConvertClick() {
   const int formatIndex = FlatComboBoxConvertFormat->currentIndex();
   // An index outside the list has no format: nothing sensible can be written.
   if (formatIndex < 0 || formatIndex >= static_cast<int>(std::size(kFormatNames))) return;
-  const auto format = cli::FindOutputFormat(kFormatNames[formatIndex]);
+  const auto format = frontend::FindOutputFormat(kFormatNames[formatIndex]);
   const int count = pdf->PageCount();
   const auto targetName = [&](int Page) {
-    return QString::fromStdString(cli::OutputFileName(folder.toStdString(), ConvertSourceFile.toStdString(), Page,
+    return QString::fromStdString(frontend::OutputFileName(folder.toStdString(), ConvertSourceFile.toStdString(), Page,
                                                       count, format->Extension));
   };
   const auto renderFailed = [&] {

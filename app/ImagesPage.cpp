@@ -130,12 +130,16 @@ void TImagesPage::LabelImageToPDFAddClick() {
   PDFTargetFile.clear();
   PumpMessages();
   const QStringList files = FEnv.Dialogs->OpenFiles(this, spec);
-  for (const QString& file : files) ImageKitMViewImageToPDF->AppendImage(file);
+  AddImages(files);
   if (!files.isEmpty()) FOpenDialogFileName = files.front();
-  RzBmpButtonImageToPDFCreate->setEnabled(ImageKitMViewImageToPDF->ImageCount() > 0);
   // The dialog keeps the name of its last use, so a cancel stores that folder again.
   if (!FOpenDialogFileName.isEmpty())
     FSettings.WriteString(QStringLiteral("PDFSourceFolder"), FolderWithDelimiter(FOpenDialogFileName));
+}
+
+void TImagesPage::AddImages(const QStringList& Files) {
+  for (const QString& file : Files) ImageKitMViewImageToPDF->AppendImage(file);
+  RzBmpButtonImageToPDFCreate->setEnabled(ImageKitMViewImageToPDF->ImageCount() > 0);
 }
 
 void TImagesPage::ImageImageToPDFEmptyClick() {

@@ -45,6 +45,8 @@ class TImagesPage : public QWidget {
   void RzBmpButtonImageToPDFCreateClick();
   void RzBmpButtonImageToPDFOpenClick();
   void LabelImagetoPDFProgressFolderClick();
+  // Appends images to the list, as the add dialog does.
+  void AddImages(const QStringList& Files);
 
   // Target of the last run.
   QString PDFTargetFile;

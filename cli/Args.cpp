@@ -5,9 +5,14 @@
 namespace rastelle::cli {
 
 TArgs::TArgs(int argc, char** argv, std::set<std::string> ValueOptions, std::set<std::string> FlagOptions) {
+  bool optionsEnded = false;
   for (int i = 0; i < argc; ++i) {
     std::string word = argv[i];
-    if (word.size() < 2 || word[0] != '-' || word == "--") {
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (optionsEnded || word.size() < 2 || word[0] != '-') {
       FPositional.push_back(word);
       continue;
     }
@@ -42,11 +47,11 @@ std::optional<std::string> TArgs::Value(const std::string& Name) const {
   return it->second;
 }
 
-std::optional<long> ParseInt(const std::string& Text) {
-  long v = 0;
+std::optional<int> ParseInt(const std::string& Text, int Min, int Max) {
+  int v = 0;
   const char* end = Text.data() + Text.size();
   auto [p, ec] = std::from_chars(Text.data(), end, v);
-  if (ec != std::errc() || p != end || Text.empty()) return std::nullopt;
+  if (ec != std::errc() || p != end || Text.empty() || v < Min || v > Max) return std::nullopt;
   return v;
 }
 

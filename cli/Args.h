@@ -1,5 +1,7 @@
 #pragma once
 // A small command-line reader: positional words and "--name value" / "--flag" options.
+// "--" ends the options: every word after it is positional, also one that starts with '-'.
+// A lone "-" is positional (standard input or output).
 #include <map>
 #include <optional>
 #include <set>
@@ -26,8 +28,9 @@ class TArgs {
   std::string FError;
 };
 
-// Whole-string number parsing without locale; nothing when the text is not a number.
-std::optional<long> ParseInt(const std::string& Text);
+// Whole-string number parsing without locale; nothing when the text is not a number or
+// lies outside [Min, Max].
+std::optional<int> ParseInt(const std::string& Text, int Min, int Max);
 std::optional<double> ParseDouble(const std::string& Text);
 
 }  // namespace rastelle::cli

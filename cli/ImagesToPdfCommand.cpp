@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/Json.h"
+#include "cli/Progress.h"
 #include "imagepdf/ImagesToPdf.h"
 #include "pdf/core/PDFError.h"
 
@@ -28,8 +30,15 @@ void PrintHelp(std::FILE* Out) {
                "  --compression METHOD    lzw (default), jpeg, rle, g4 or none;\n"
                "                          rle and g4 apply to black-and-white images, colour\n"
                "                          images are then stored uncompressed\n"
+               "  -q, --quiet             no progress line on a terminal\n"
+               "  --json                  print {\"output\", \"exit\", \"pages\", \"error\"} on stdout\n"
                "  -h, --help              show this help\n",
                kName);
+}
+
+std::string JsonSummary(const TImagesToPdfJob& Job, int Exit, int Pages, const std::string& Error) {
+  return "{\"output\":" + JsonString(Job.Target) + ",\"exit\":" + std::to_string(Exit) +
+         ",\"pages\":" + std::to_string(Pages) + ",\"error\":" + (Error.empty() ? "null" : JsonString(Error)) + "}\n";
 }
 
 int Usage(const std::string& Message) {
@@ -61,7 +70,7 @@ bool TakeValue(int argc, char** argv, int& I, std::string_view Long, std::string
 int ImagesToPdfCommand(int argc, char** argv) {
   TImagesToPdfJob job;
   std::string paper = "auto", compression = "lzw";
-  bool endOfOptions = false;
+  bool endOfOptions = false, quiet = false, json = false;
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
@@ -75,6 +84,10 @@ int ImagesToPdfCommand(int argc, char** argv) {
     if (arg == "-h" || arg == "--help") {
       PrintHelp(stdout);
       return kExitOk;
+    }
+    if (arg == "-q" || arg == "--quiet" || arg == "--json") {
+      (arg == "--json" ? json : quiet) = true;
+      continue;
     }
     bool missing = false;
     if (TakeValue(argc, argv, i, "--output", "-o", job.Target, missing) ||
@@ -102,16 +115,22 @@ int ImagesToPdfCommand(int argc, char** argv) {
   }
   if (!knownCompression) return Usage("unknown compression '" + compression + "'.");
 
+  TProgress progress(!quiet);
+  progress.StartFile(job.Target, static_cast<int>(job.Files.size()));
+  std::string error;
   try {
-    WriteImagesToPdf(job);
+    WriteImagesToPdf(job, [&](int, int) { progress.PageDone(); });
   } catch (const EPDFError& E) {
-    std::fprintf(stderr, "%s: %s\n", kName, E.what());
-    return kExitRenderOrWrite;
+    error = E.what();
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "%s: Not enough memory to write \"%s\".\n", kName, job.Target.c_str());
-    return kExitRenderOrWrite;
+    error = "Not enough memory to write \"" + job.Target + "\".";
   }
-  return kExitOk;
+  progress.Clear();
+  if (!error.empty()) std::fprintf(stderr, "%s: %s\n", kName, error.c_str());
+  const int exit = error.empty() ? kExitOk : kExitRenderOrWrite;
+  if (json)
+    std::fputs(JsonSummary(job, exit, error.empty() ? static_cast<int>(job.Files.size()) : 0, error).c_str(), stdout);
+  return exit;
 }
 
 }  // namespace rastelle::cli

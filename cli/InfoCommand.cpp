@@ -3,38 +3,62 @@
 #include "cli/Args.h"
 #include "cli/Commands.h"
 #include "cli/Document.h"
+#include "cli/Json.h"
 
 namespace rastelle::cli {
 
 namespace {
+
 constexpr const char* kHelp =
-    "usage: rastelle-cli info FILE [--password PW]\n"
-    "Prints: pages, version, page-size (points, first page), repaired, encrypted.\n";
+    "usage: rastelle-cli info FILE [--password PW | --password-file FILE] [--json]\n"
+    "Prints: pages, version, page-size (points, first page), repaired, encrypted.\n"
+    "--json prints one object with the size of every page as it renders (points, crop box,\n"
+    "rotation applied) and the warnings. FILE - reads standard input.\n";
+
+std::string Text(TLorvanePDFLibrary1112& Pdf) {
+  Pdf.SelectPage(1);
+  char size[64];
+  // Sizes are printed without locale: %g with the C locale the CLI never changes.
+  std::snprintf(size, sizeof size, "%g x %g", Pdf.PageWidth(), Pdf.PageHeight());
+  return "pages: " + std::to_string(Pdf.PageCount()) + "\nversion: " + Pdf.GetDocumentVersion() +
+         "\npage-size: " + size + "\nrepaired: " + (Pdf.GetDocumentRepaired() ? "yes" : "no") +
+         "\nencrypted: " + (Pdf.GetDocumentEncrypted() ? "yes" : "no") + "\n";
 }
 
+std::string Json(TLorvanePDFLibrary1112& Pdf, const std::string& File) {
+  const int count = Pdf.PageCount();
+  std::string sizes;
+  for (int page = 1; page <= count; ++page) {
+    double width = 0, height = 0;
+    Pdf.PageRenderSize(page, width, height);
+    sizes += (page > 1 ? ",{" : "{") + std::string("\"width\":") + JsonNumber(width) + ",\"height\":" + JsonNumber(height) + "}";
+  }
+  std::string warnings;
+  if (Pdf.GetDocumentRepaired()) warnings += JsonString("the file is damaged; it was read by scanning it for objects");
+  if (count == 0) warnings += std::string(warnings.empty() ? "" : ",") + JsonString("the document has no pages");
+  return "{\"file\":" + JsonString(File) + ",\"pages\":" + std::to_string(count) + ",\"version\":" +
+         JsonString(Pdf.GetDocumentVersion()) + ",\"encrypted\":" + (Pdf.GetDocumentEncrypted() ? "true" : "false") +
+         ",\"repaired\":" + (Pdf.GetDocumentRepaired() ? "true" : "false") + ",\"page_sizes\":[" + sizes +
+         "],\"warnings\":[" + warnings + "]}\n";
+}
+
+}  // namespace
+
 int InfoCommand(int argc, char** argv) {
-  TArgs args(argc, argv, {"--password"}, {"--help", "-h"});
+  TArgs args(argc, argv, {"--password", "--password-file"}, {"--help", "-h", "--json"});
   if (args.Has("--help") || args.Has("-h")) {
     std::fputs(kHelp, stdout);
     return kExitOk;
   }
-  if (!args.Ok() || args.Positional().size() != 1) {
-    Complain("info", args.Ok() ? "expects one FILE" : args.Error());
-    std::fputs(kHelp, stderr);
-    return kExitUsage;
-  }
-  const std::string& file = args.Positional()[0];
+  std::string problem = args.Error();
+  if (problem.empty() && args.Positional().size() != 1) problem = "expects one FILE";
+  const auto password = problem.empty() ? ReadPassword(args, problem) : std::nullopt;
+  if (!problem.empty()) return UsageError("info", problem);
+  const TInput input = MakeInput(args.Positional()[0]);
   TLorvanePDFLibrary1112 pdf;
-  if (int rc = OpenDocument("info", pdf, file, args.Value("--password").value_or("")); rc != kExitOk) return rc;
-  pdf.SelectPage(1);
-  std::printf("pages: %d\n", pdf.PageCount());
-  std::printf("version: %s\n", pdf.GetDocumentVersion().c_str());
-  char size[64];
-  // Sizes are printed without locale: %g with the C locale the CLI never changes.
-  std::snprintf(size, sizeof size, "%g x %g", pdf.PageWidth(), pdf.PageHeight());
-  std::printf("page-size: %s\n", size);
-  std::printf("repaired: %s\n", pdf.GetDocumentRepaired() ? "yes" : "no");
-  std::printf("encrypted: %s\n", pdf.GetDocumentEncrypted() ? "yes" : "no");
+  if (int rc = OpenDocument("info", pdf, input, *password); rc != kExitOk) return rc;
+  const std::string report = args.Has("--json") ? Json(pdf, input.Shown()) : Text(pdf);
+  std::fputs(report.c_str(), stdout);
   return kExitOk;
 }
 

@@ -1,56 +1,69 @@
-#include <cmath>
 #include <cstdio>
+#include <iostream>
 
 #include "cli/Args.h"
 #include "cli/Commands.h"
 #include "cli/Document.h"
-#include "cli/OutputNames.h"
+#include "cli/PageSelection.h"
+#include "cli/Resolution.h"
+#include "frontend/OutputNames.h"
 
 namespace rastelle::cli {
 
 namespace {
 constexpr const char* kHelp =
-    "usage: rastelle-cli render FILE -o OUT [--page N] [--dpi D] [--format F] [--password PW]\n"
-    "Renders one page (default 1) at D dots per inch (default 110) into OUT.\n"
-    "F is one of: bmp eps gif jpg png tif tif-bw (default png).\n";
+    "usage: rastelle-cli render FILE -o OUT [--page N] [--dpi D | --scale-to PX] [--format F]\n"
+    "                           [--password PW | --password-file FILE] [--quiet | --verbose]\n"
+    "Renders one page (default 1) at D dots per inch (default 110), or with its longer side\n"
+    "PX pixels long, into OUT. FILE - reads the PDF from standard input, OUT - writes the\n"
+    "picture to standard output. The password may also come from RASTELLE_PASSWORD.\n"
+    "F is one of: bmp eps gif jpg png tif tif-bw (default png). --verbose prints the\n"
+    "document's warnings. A page beyond the last one is a usage error (exit 1).\n";
 }
 
 int RenderCommand(int argc, char** argv) {
-  TArgs args(argc, argv, {"--page", "--dpi", "--format", "--password", "-o"}, {"--help", "-h"});
+  TArgs args(argc, argv, {"--page", "--dpi", "--scale-to", "--format", "--password", "--password-file", "-o"},
+             {"--help", "-h", "--quiet", "-q", "--verbose", "-v"});
   if (args.Has("--help") || args.Has("-h")) {
     std::fputs(kHelp, stdout);
     return kExitOk;
   }
-  const auto page = ParseInt(args.Value("--page").value_or("1"));
-  const auto dpi = ParseDouble(args.Value("--dpi").value_or("110"));
-  const auto format = FindOutputFormat(args.Value("--format").value_or("png"));
   std::string problem = args.Error();
+  const auto format = frontend::FindOutputFormat(args.Value("--format").value_or("png"));
   if (problem.empty() && args.Positional().size() != 1) problem = "expects one FILE";
   if (problem.empty() && !args.Value("-o")) problem = "needs -o OUT";
-  if (problem.empty() && !page) problem = "--page takes a whole number";
-  if (problem.empty() && (!dpi || !std::isfinite(*dpi) || *dpi <= 0)) problem = "--dpi takes a positive number";
-  if (problem.empty() && !format) problem = "--format takes one of: " + OutputFormatNames();
-  if (!problem.empty()) {
-    Complain("render", problem);
-    std::fputs(kHelp, stderr);
-    return kExitUsage;
-  }
-  const std::string& file = args.Positional()[0];
+  if (problem.empty() && !format) problem = "--format takes one of: " + frontend::OutputFormatNames();
+  const auto page = problem.empty() ? ReadSinglePage(args, problem) : std::nullopt;
+  const auto resolution = problem.empty() ? ReadResolution(args, problem) : std::nullopt;
+  const auto password = problem.empty() ? ReadPassword(args, problem) : std::nullopt;
+  if (!problem.empty()) return UsageError("render", problem);
+  const TInput input = MakeInput(args.Positional()[0]);
   const std::string out = *args.Value("-o");
   TLorvanePDFLibrary1112 pdf;
-  if (int rc = OpenDocument("render", pdf, file, args.Value("--password").value_or("")); rc != kExitOk) return rc;
-  const int result = pdf.RenderPageToFile(*dpi, static_cast<int>(*page), format->Option, out);
+  if (int rc = OpenDocument("render", pdf, input, *password); rc != kExitOk) return rc;
+  const auto range = ResolvePages(*page, pdf.PageCount(), input.Shown(), problem);
+  if (!range) return UsageError("render", problem);
+  const double dpi = ResolutionFor(pdf, *resolution, range->First);
+  int result = 0;
+  if (out == "-") {
+    result = pdf.RenderPageToStream(dpi, range->First, format->Option, std::cout);
+    std::cout.flush();
+    if (!std::cout) result = 2;
+  } else {
+    result = pdf.RenderPageToFile(dpi, range->First, format->Option, out);
+  }
   const std::string error = pdf.LastRenderError();
   if (result == 2) {
-    Complain("render", "cannot create " + out);
+    Complain("render", out == "-" ? std::string("cannot write to standard output") : "cannot create " + out);
     return kExitRenderOrWrite;
   }
   if (result != 1) {
-    Complain("render", "rendering page " + std::to_string(*page) + " of " + file + " failed" +
+    Complain("render", "rendering page " + std::to_string(range->First) + " of " + input.Shown() + " failed" +
                            (error.empty() ? std::string() : ": " + error));
     return kExitRenderOrWrite;
   }
-  if (!error.empty()) Complain("render", "warning: " + file + ": " + error);
+  if (!error.empty() && (args.Has("--verbose") || args.Has("-v")) && !(args.Has("--quiet") || args.Has("-q")))
+    Complain("render", "warning: " + input.Shown() + ": " + error);
   return kExitOk;
 }
 

@@ -1,5 +1,7 @@
 #include "pdf/facade/FolioPDF.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "pdf/core/PDFPageTree.h"
 #include "pdf/render/PDFCollectionTextFont.h"
 #include "pdf/render/PDFOptionalContent.h"
+#include "pdf/render/PDFRenderer.h"
 #include "pdf/render/RenderDriver.h"
 #include "platform/Crypto.h"
 #include "platform/Files.h"
@@ -170,6 +173,33 @@ int TFolioPDF::SelectPage(int PageNumber) {
   if (!FSelDoc) return 0;
   FSelDoc->PageTree().SetPage(PageNumber);
   return FSelDoc->PageTree().Page() == PageNumber ? 1 : 0;
+}
+
+bool TFolioPDF::PageRenderSize(int Page, double& Width, double& Height) {
+  if (!FSelDoc || Page < 1 || Page > PageCount()) return false;
+  try {
+    TPDFDictionary* page = FSelDoc->PageTree().GetPage(Page);
+    const TPDFBox box = TPDFRenderer::VisibleBox(page, FRenderCropType);
+    // The renderer draws a box of no width or height one point wide.
+    Width = std::max(box.Right - box.Left, 1.0);
+    Height = std::max(box.Top - box.Bottom, 1.0);
+    const int rotation = TPDFRenderer::NormalizedRotation(page);
+    if (rotation == 90 || rotation == 270) std::swap(Width, Height);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+double TFolioPDF::ResolutionForLongerSide(int Page, int Pixels) {
+  double width = 0, height = 0;
+  if (Pixels < 1 || !(FRenderScale > 0) || !PageRenderSize(Page, width, height)) return 0;
+  const double longer = std::max(width, height);
+  double dpi = Pixels * 72.0 / longer / FRenderScale;
+  // The quotient can land a hair above the exact value, which the renderer rounds up to
+  // one pixel more.
+  while (dpi > 0 && TPDFRenderer::PixelsFor(longer, dpi * FRenderScale) > Pixels) dpi = std::nextafter(dpi, 0.0);
+  return dpi;
 }
 
 int TFolioPDF::SelectedPage() { return FSelDoc ? FSelDoc->PageTree().Page() : 0; }

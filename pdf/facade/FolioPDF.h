@@ -39,6 +39,12 @@ class TFolioPDF {
   double PageHeight();
   int SelectPage(int PageNumber);
   int SelectedPage();
+  // Page's size in points as it is rendered: its visible box for the crop type, turned by
+  // its rotation. False when the page does not exist.
+  bool PageRenderSize(int Page, double& Width, double& Height);
+  // The resolution at which the longer side of Page, as rendered, is Pixels long; 0 when
+  // the page does not exist.
+  double ResolutionForLongerSide(int Page, int Pixels);
 
   int RenderPageToFile(double DPI, int Page, int Options, const std::string& FileName);
   int RenderPageToStream(double DPI, int Page, int Options, std::ostream& Target);

@@ -15,6 +15,8 @@
 
 #include "app/CrashHandler.h"
 #include "app/FormMain.h"
+#include "app/ImagesPage.h"
+#include "app/ThumbnailList.h"
 #include "app/LangFile.h"
 #include "app/Widgets.h"
 #include "tests/support/MiniPDF.h"
@@ -219,6 +221,20 @@ class FormMainTest : public QObject {
     QCOMPARE(Child<QComboBox>("FlatComboBoxImageToPDFPaperFormat")->currentIndex(), 7);
     QCOMPARE(Child<QComboBox>("FlatComboBoxImageToPDFCompression")->currentIndex(), 3);
     QCOMPARE(Child<QLabel>("LabelConvertPagesCurrent")->text(), QStringLiteral("Page 2 of 3"));
+  }
+
+  void filesFromTheCommandLineOpenWhereTheyBelong() {
+    QVERIFY(Start(true));
+    const QString pdf = Pages(2, QStringLiteral("given.PDF"));
+    FForm->OpenStartFiles({pdf});
+    QCOMPARE(FForm->ConvertSourceFile, pdf);
+    QCOMPARE(Child<QLabel>("LabelConvertPagesCurrent")->text(), QStringLiteral("Seite 1 von 2"));
+    QVERIFY(Child<QPushButton>("RzBmpButtonConvert")->isEnabled());
+    const QString image = Path(QStringLiteral("photo.png"));
+    WriteFile(image, "not read before the PDF is made");
+    FForm->OpenStartFiles({image, image});
+    QCOMPARE(FForm->ImagesPage()->ImageKitMViewImageToPDF->ImageCount(), 2);
+    QVERIFY(FForm->ImagesPage()->RzBmpButtonImageToPDFCreate->isEnabled());
   }
 
   void settingsDefaultsAndStoredValues() {

@@ -13,7 +13,7 @@
 namespace rastelle {
 namespace {
 
-std::string Corpus(const std::string& Name) { return ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/" + Name).value_or(""); }
+std::string Jpeg(const std::string& Name) { return ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/fixtures/jpeg/" + Name).value_or(""); }
 std::string Jpx(const std::string& Name) { return ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/fixtures/jpx/" + Name).value_or(""); }
 std::span<const std::uint8_t> Bytes(const std::string& S) { return {reinterpret_cast<const std::uint8_t*>(S.data()), S.size()}; }
 
@@ -22,7 +22,7 @@ TEST(DCTDecoder, ComponentsOfEachKind) {
   const Case cases[] = {{"jpeg-rgb-300dpi.jpg", 3, false}, {"jpeg-gray-nodpi.jpg", 1, false},
                         {"jpeg-cmyk-adobe.jpg", 4, true}, {"jpeg-progressive.jpg", 3, false}};
   for (const Case& c : cases) {
-    const TDCTImage img = DecodeDCT(Bytes(Corpus(c.File)));
+    const TDCTImage img = DecodeDCT(Bytes(Jpeg(c.File)));
     EXPECT_EQ(img.Width, 120) << c.File;
     EXPECT_EQ(img.Height, 90) << c.File;
     EXPECT_EQ(img.Components, c.Components) << c.File;
@@ -32,9 +32,9 @@ TEST(DCTDecoder, ComponentsOfEachKind) {
 }
 
 TEST(DCTDecoder, ColourLayoutsHoldTheSameColoursOnlyForColour) {
-  const TDCTImage rgb = DecodeDCT(Bytes(Corpus("jpeg-rgb-300dpi.jpg")));
-  const TDCTImage bgr = DecodeDCT(Bytes(Corpus("jpeg-rgb-300dpi.jpg")), clBGR);
-  const TDCTImage words = DecodeDCT(Bytes(Corpus("jpeg-rgb-300dpi.jpg")), clXRGB32);
+  const TDCTImage rgb = DecodeDCT(Bytes(Jpeg("jpeg-rgb-300dpi.jpg")));
+  const TDCTImage bgr = DecodeDCT(Bytes(Jpeg("jpeg-rgb-300dpi.jpg")), clBGR);
+  const TDCTImage words = DecodeDCT(Bytes(Jpeg("jpeg-rgb-300dpi.jpg")), clXRGB32);
   ASSERT_EQ(bgr.Layout, clBGR);
   ASSERT_EQ(words.Layout, clXRGB32);
   EXPECT_EQ(words.Components, 3);
@@ -51,19 +51,19 @@ TEST(DCTDecoder, ColourLayoutsHoldTheSameColoursOnlyForColour) {
   }
   for (const char* file : {"jpeg-gray-nodpi.jpg", "jpeg-cmyk-adobe.jpg"})
     for (const TDCTColorLayout layout : {clBGR, clXRGB32}) {
-      const TDCTImage other = DecodeDCT(Bytes(Corpus(file)), layout);
+      const TDCTImage other = DecodeDCT(Bytes(Jpeg(file)), layout);
       EXPECT_EQ(other.Layout, clRGB) << file;
-      EXPECT_EQ(other.Samples, DecodeDCT(Bytes(Corpus(file))).Samples) << file;
+      EXPECT_EQ(other.Samples, DecodeDCT(Bytes(Jpeg(file))).Samples) << file;
     }
 }
 
 TEST(DCTDecoder, LeadingLineFeedIsSkipped) {
-  const std::string jpeg = Corpus("jpeg-rgb-300dpi.jpg");
+  const std::string jpeg = Jpeg("jpeg-rgb-300dpi.jpg");
   EXPECT_EQ(DecodeDCT(Bytes("\n" + jpeg)).Samples, DecodeDCT(Bytes(jpeg)).Samples);
 }
 
 TEST(DCTDecoder, DamagedDataNeverEndsTheProcess) {
-  const std::string jpeg = Corpus("jpeg-rgb-300dpi.jpg");
+  const std::string jpeg = Jpeg("jpeg-rgb-300dpi.jpg");
   // Cut in half: a warning, the rows that were there are kept.
   const TDCTImage half = DecodeDCT(Bytes(jpeg.substr(0, jpeg.size() / 2)));
   EXPECT_EQ(half.Width, 120);
@@ -74,7 +74,7 @@ TEST(DCTDecoder, DamagedDataNeverEndsTheProcess) {
 }
 
 TEST(DCTDecoder, AbsurdFrameSizeIsRefused) {
-  std::string jpeg = Corpus("jpeg-rgb-300dpi.jpg");
+  std::string jpeg = Jpeg("jpeg-rgb-300dpi.jpg");
   const std::size_t sof = jpeg.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
   jpeg[sof + 5] = jpeg[sof + 6] = jpeg[sof + 7] = jpeg[sof + 8] = '\xFF';  // 65535 × 65535

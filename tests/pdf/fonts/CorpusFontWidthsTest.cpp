@@ -2,6 +2,7 @@
 // programs and the standard metrics give (as mutool and pdffonts report the fonts).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "pdf/core/PDFDocument.h"
@@ -34,6 +35,7 @@ TEST(CorpusFonts, WidthsOfKnownGlyphs) {
       {"text-type0-identity-h.pdf", 7, 17, "GID:17", 684},  // DejaVuSans 'A' through W
       {"text-type0-identity-h.pdf", 6, 32, "space", 317},   // DejaVuSans space (651/2048 em)
   };
+  if (!std::filesystem::is_directory(RASTELLE_CORPUS_DIR "/pdf")) GTEST_SKIP() << "no shared corpus at " RASTELLE_CORPUS_DIR;
   for (const auto& C : Cases) {
     TPDFDocument Doc;
     ASSERT_EQ(Doc.LoadFromFile(std::string(RASTELLE_CORPUS_DIR) + "/pdf/" + C.File, ""), lrOkay) << C.File;

@@ -230,8 +230,8 @@ std::vector<std::uint8_t> Drawn(TPDFImageDecoder& D, bool Straight = false, TPDF
 }
 
 TEST(ImageDecoder, TheDrawableFormIsMadeOnceAndDrawsTheSameAgain) {
-  const std::string rgbJPEG = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-rgb-300dpi.jpg").value_or("");
-  const std::string cmykJPEG = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-cmyk-adobe.jpg").value_or("");
+  const std::string rgbJPEG = ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/../codecs/fixtures/jpeg/jpeg-rgb-300dpi.jpg").value_or("");
+  const std::string cmykJPEG = ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/../codecs/fixtures/jpeg/jpeg-cmyk-adobe.jpg").value_or("");
   auto softMasked = [] {
     auto l = std::make_unique<TLoaded>();
     auto* mask = l->Structure.NewStreamWithDict(
@@ -278,7 +278,7 @@ TEST(ImageDecoder, AStencilDrawnAgainTakesTheNewFillColour) {
 }
 
 TEST(ImageDecoder, JPEGDecodeArrayRules) {
-  const std::string cmyk = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-cmyk-adobe.jpg").value_or("");
+  const std::string cmyk = ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/../codecs/fixtures/jpeg/jpeg-cmyk-adobe.jpg").value_or("");
   const auto plain = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode >>", cmyk);
   const auto decoded = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode /Decode [1 0 1 0 1 0 1 0] >>", cmyk);
   ASSERT_TRUE(plain->Decoder.FValidImage);
@@ -290,7 +290,7 @@ TEST(ImageDecoder, JPEGDecodeArrayRules) {
 TEST(ImageDecoder, FiltersBeforeAJPEGPassItWhole) {
   // The output of a general filter is bounded by what the image can use; a dictionary that
   // understates the JPEG's size must still leave the coded data intact.
-  const std::string jpeg = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-cmyk-adobe.jpg").value_or("");
+  const std::string jpeg = ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/../codecs/fixtures/jpeg/jpeg-cmyk-adobe.jpg").value_or("");
   std::string hex;
   for (unsigned char c : jpeg) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
   const auto direct = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode >>", jpeg);
@@ -338,7 +338,7 @@ TEST(InlineImage, EndOfDataByFilter) {
 }
 
 TEST(InlineImage, DCTDataEndsAtTheEndOfImageMarker) {
-  const std::string jpeg = ReadWholeFile(std::string(RASTELLE_CORPUS_DIR) + "/images/jpeg-gray-nodpi.jpg").value_or("");
+  const std::string jpeg = ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/../codecs/fixtures/jpeg/jpeg-gray-nodpi.jpg").value_or("");
   const std::string content = " /W 120 /H 90 /CS /G /BPC 8 /F /DCT ID " + jpeg + "\nEI Q";
   TPDFStructure st;
   const TPDFInlineImage img = ReadInlineImage(st, content, 0);

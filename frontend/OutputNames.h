@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace rastelle::cli {
+namespace rastelle::frontend {
 
 struct TOutputFormat {
   std::string_view Name;       // as typed on the command line
@@ -23,4 +23,4 @@ std::string OutputFormatNames();
 std::string OutputFileName(const std::string& Folder, const std::string& SourceFile, int Page,
                            int PageCount, std::string_view Extension);
 
-}  // namespace rastelle::cli
+}  // namespace rastelle::frontend

@@ -1,8 +1,8 @@
-#include "cli/OutputNames.h"
+#include "frontend/OutputNames.h"
 
 #include <array>
 
-namespace rastelle::cli {
+namespace rastelle::frontend {
 
 namespace {
 constexpr std::array<TOutputFormat, 7> kFormats{{
@@ -44,4 +44,4 @@ std::string OutputFileName(const std::string& Folder, const std::string& SourceF
   return folder + base + "_" + page + std::string(Extension);
 }
 
-}  // namespace rastelle::cli
+}  // namespace rastelle::frontend
