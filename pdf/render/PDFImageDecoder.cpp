@@ -588,7 +588,25 @@ void TPDFImageDecoder::Draw(TPDFGenericCanvas& Canvas, const TPDFXForm& Mat, TPD
   // used with several colours.
   if (FMaskType == mtStencil && !FPicture.Empty()) ColorStencil(FillColor);
   if (!FCanvasImage.Valid()) return;
-  Canvas.DrawBitmap(FCanvasImage, Transform(Mat, {0, 1}), Transform(Mat, {1, 1}), Transform(Mat, {0, 0}));
+  // The drawing surface takes pictures of at most kMaxBitmapSide pixels a side; a longer
+  // one is drawn as strips of that size, each onto its share of the image's unit square.
+  const TPDFCanvasImage& image = FCanvasImage;
+  const int side = static_cast<int>(limits::kMaxBitmapSide);
+  const std::size_t bpp = static_cast<std::size_t>(image.BytesPerPixel());
+  for (int y0 = 0; y0 < image.Height; y0 += side) {
+    const int rows = std::min(side, image.Height - y0);
+    const double top = 1 - static_cast<double>(y0) / image.Height, bottom = 1 - static_cast<double>(y0 + rows) / image.Height;
+    for (int x0 = 0; x0 < image.Width; x0 += side) {
+      const int columns = std::min(side, image.Width - x0);
+      const double left = static_cast<double>(x0) / image.Width, right = static_cast<double>(x0 + columns) / image.Width;
+      TPDFCanvasImage strip = image;
+      strip.Width = columns;
+      strip.Height = rows;
+      const std::size_t first = static_cast<std::size_t>(y0) * image.Stride + static_cast<std::size_t>(x0) * bpp;
+      strip.Pixels = image.Pixels.subspan(first, static_cast<std::size_t>(rows - 1) * image.Stride + columns * bpp);
+      Canvas.DrawBitmap(strip, Transform(Mat, {left, top}), Transform(Mat, {right, top}), Transform(Mat, {left, bottom}));
+    }
+  }
 }
 
 }  // namespace rastelle

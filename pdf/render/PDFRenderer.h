@@ -149,6 +149,9 @@ class TPDFRenderer {
   void DrawAnnotation(TPDFDictionary& Annot);
   void DrawLinkBorder(TPDFDictionary& Annot, const TPDFBox& Rect);
   void DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect);
+  void DrawSynthesizedAppearance(TPDFDictionary& Annot);
+  // Runs content made by the renderer itself (stamp drawings, synthesized appearances).
+  void RunAnnotationContent(const std::string& Content);
   // Runs an appearance or form stream mapped by Mat with a clip to BBox (device).
   void RunAppearance(TPDFStream& Stream, const TPDFXForm& Mat, TPDFDictionary* Resources);
 
@@ -171,7 +174,7 @@ class TPDFRenderer {
   TPDFEPSCanvas* FEPSCanvas = nullptr;
   int FNesting = 0;
   int FLastProgress = -1;
-  TPDFDictionary* FStampResources = nullptr;  // Helvetica for the built-in stamps
+  TPDFDictionary* FAnnotationResources = nullptr;  // Helvetica for stamps and synthesized appearances
   std::vector<const TPDFObject*> FActiveSources;  // forms being run, to stop self-drawing
   // Patterns whose cells are being drawn around this renderer, outermost first, and the
   // cell pixels the page may still spend; shared by every cell renderer of the page.
