@@ -218,7 +218,7 @@ std::string TextMarkupAppearance(const TPDFDictionary& Annot, const std::string&
     out += "w\n";
     if (Kind == "Squiggly") {
       const double step = std::max(h / 6, 1.0), base = y0 + w;
-      const std::size_t steps = std::min<std::size_t>(static_cast<std::size_t>((x1 - x0) / step), limits::kMaxAnnotationPathNumbers);
+      const auto steps = static_cast<std::size_t>(std::min((x1 - x0) / step, static_cast<double>(limits::kMaxAnnotationPathNumbers)));
       PutPoint(out, x0, base, "m");
       for (std::size_t s = 1; s <= steps; ++s) PutPoint(out, x0 + static_cast<double>(s) * step, s % 2 ? base + step / 2 : base, "l");
     } else {

@@ -59,6 +59,11 @@ TEST(PDFDocument, HeaderForms) {
     TPDFDocument d;
     EXPECT_EQ(d.LoadFromString(bad, ""), lrError) << bad;
   }
+  // Without any header the objects still make a document, of no known version.
+  TPDFDocument headless;
+  EXPECT_EQ(headless.LoadFromString(PagesPDF(1).substr(9), ""), lrOkay);
+  EXPECT_EQ(headless.Version(), "");
+  EXPECT_EQ(headless.PageCount(), 1);
 }
 
 TEST(PDFDocument, ObjectOffsetsSlightlyOff) {
