@@ -296,6 +296,9 @@ constexpr TKnownDifference kKnownDifferences[] = {
     // The catalog names a Pages object that the file does not hold, and no other page-tree
     // node exists: there is no page tree to open.
     {"public/017-unreadable-meta-data/unreadablemetadata.pdf", lrError},
+    // Streams in the clear through the Identity crypt filter, strings under the standard
+    // one: the file opens with either password.
+    {"pdf/sec-v4-stmf-identity.pdf", lrOkay},
 };
 
 TEST(PDFDocumentCorpus, LoadsAndCountsAsTheManifestSays) {
