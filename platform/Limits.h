@@ -85,6 +85,9 @@ inline constexpr std::size_t kNestedRunCost = 1024;
 inline constexpr std::size_t kMaxGraphicsStateDepth = 10000;
 // Annotations beyond this many on one page are not drawn; real pages hold hundreds.
 inline constexpr std::size_t kMaxAnnotationsPerPage = 100000;
+// Numbers (and ink paths) of one annotation drawn from its entries when it has no
+// appearance stream: real annotations carry a few hundred points.
+inline constexpr std::size_t kMaxAnnotationPathNumbers = 100000;
 // Operands beyond this many pile up only from junk content; the oldest are discarded.
 inline constexpr std::size_t kMaxOperandStack = 100000;
 

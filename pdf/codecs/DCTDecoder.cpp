@@ -70,8 +70,10 @@ TDCTImage DecodeDCT(std::span<const std::uint8_t> Data, TDCTColorLayout Layout) 
   TJPEGErrorJump err{};
   info.err = UseJPEGErrorJump(err);
   const TDecodeResult result = DecodeInto(info, err, Data, out);
+  // Damage met after some rows were written leaves those rows worth showing.
+  const bool someRows = info.output_scanline > 0 && out.Width > 0;
   jpeg_destroy_decompress(&info);
-  if (result == drFatal) {
+  if (result == drFatal && !someRows) {
     throw EPDFError(ekFormat, std::string("JPEG: ") + err.Message);
   }
   if (result == drTooLarge) throw EPDFError(ekLimit, "JPEG image too large");

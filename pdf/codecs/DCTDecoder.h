@@ -29,7 +29,7 @@ struct TDCTImage {
 };
 
 // Throws EPDFError: ekFormat with the library's message for a fatal error (no image
-// header, unsupported data), ekLimit for an image over limits::kMaxImagePixels. Empty
+// header, unsupported data, damage before the first row), ekLimit for an image over limits::kMaxImagePixels. Empty
 // data gives an empty image. A line feed before the start-of-image marker is skipped.
 // Colour images come in the Layout asked for, so the samples can become the caller's
 // picture without another pass over them.

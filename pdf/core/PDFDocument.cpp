@@ -105,7 +105,12 @@ TFPLLoadResult TPDFDocument::LoadFromString(std::string Source, std::string_view
 }
 
 TFPLLoadResult TPDFDocument::Open(std::string_view Password) {
-  if (!ReadHeader()) return lrError;
+  if (!ReadHeader()) {
+    // A header further on is tried by the caller; a file that has lost its header still
+    // opens when its objects lead to a page tree.
+    if (FSource.find("%PDF-") != std::string::npos) return lrError;
+    FVersion.clear();
+  }
   if (!ReadCrossReference()) return lrError;
   if (const TFPLLoadResult pw = CheckPassword(Password); pw != lrOkay) return pw;
   // A table that reads but leads nowhere (offsets shifted by an edit, say) gets the

@@ -200,8 +200,10 @@ void TPDFDocument::DecryptSlot(TPDFIndObj& Slot) {
   if (auto* s = PDFAs<TPDFStream>(Slot.FObj); s && s->Dictionary()->DictType() == "XRef") return;
   const std::int32_t num = Slot.FObjNum, gen = Slot.FGenNum;
   PDFForEachStringAndStream(Slot.FObj, [&](TPDFObject& Owner, std::string& Bytes) {
+    auto* stream = PDFAs<TPDFStream>(&Owner);
+    if (!(stream ? FSecurity.DecryptsStreams() : FSecurity.DecryptsStrings())) return;
     Bytes = FSecurity.Decrypt(num, gen, Bytes);
-    if (auto* stream = PDFAs<TPDFStream>(&Owner)) {
+    if (stream) {
       stream->Dictionary()->Add("Length", FStructure.NewNumeric(static_cast<double>(Bytes.size())));
       stream->Dictionary()->SetChanged(false);
     }

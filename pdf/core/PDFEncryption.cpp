@@ -124,7 +124,18 @@ TPDFEncryption ExtractEncryption(const TEncryptDictionaryValues& D) {
     if (!D.StdCFLength || *D.StdCFLength <= 0 || *D.StdCFLength > 32) return static_cast<std::int32_t>(DefaultBits);
     return static_cast<std::int32_t>(*D.StdCFLength * 8);
   };
-  const bool stdCF = D.StmF == "StdCF" && D.StrF == "StdCF" && D.HasStdCF;
+  // Streams and strings each name their crypt filter: Identity (also when the entry is
+  // missing) leaves them in the clear, StdCF uses the one filter the standard handler
+  // defines. Anything else is a filter we do not have.
+  const auto clear = [](const std::string& F) { return F.empty() || F == "Identity"; };
+  const bool known = (clear(D.StmF) || D.StmF == "StdCF") && (clear(D.StrF) || D.StrF == "StdCF") &&
+                     (D.HasStdCF || (clear(D.StmF) && clear(D.StrF)));
+  const bool stdCF = known && D.HasStdCF;
+  const bool nothingEncrypted = known && clear(D.StmF) && clear(D.StrF);
+  auto takeFilters = [&] {
+    e.EncryptStreams = !clear(D.StmF);
+    e.EncryptStrings = !clear(D.StrF);
+  };
   if ((v == 1 || v == 2) && (r == 2 || r == 3)) {
     takeCommon();
     e.Algorithm = eaRC4;
@@ -134,17 +145,23 @@ TPDFEncryption ExtractEncryption(const TEncryptDictionaryValues& D) {
     if (D.EncryptMetadata) e.EncryptMetadata = *D.EncryptMetadata;
     if (stdCF && D.StdCFMethod == "AESV2") {
       takeCommon();
+      takeFilters();
       e.Algorithm = eaAES128;
       e.Length = cfLengthBits(128);
     } else if (stdCF && D.StdCFMethod == "V2") {
       takeCommon();
+      takeFilters();
       e.Algorithm = eaRC4;
       e.Length = cfLengthBits(40);
+    } else if (nothingEncrypted) {
+      takeCommon();
+      takeFilters();
     }
   } else if (v == 5 && (r == 5 || r == 6)) {
     if (D.EncryptMetadata) e.EncryptMetadata = *D.EncryptMetadata;
-    if (stdCF && D.StdCFMethod == "AESV3") {
+    if ((stdCF && D.StdCFMethod == "AESV3") || nothingEncrypted) {
       takeCommon();
+      takeFilters();
       e.OE = D.OE;
       e.UE = D.UE;
       e.Perms = D.Perms;
@@ -282,7 +299,9 @@ bool TPDFSecurityHandler::Open(std::string_view Password) {
     if (key.empty()) key = EncryptionKey;
   }
   FOwnerPasswordBlank = FIsUserPassword && FIsOwnerPassword;
-  if (!FIsUserPassword && !FIsOwnerPassword) return false;
+  // A file whose crypt filters leave streams and strings in the clear reads without a
+  // key, so no password is asked for.
+  if (!FIsUserPassword && !FIsOwnerPassword) return !NeedsKey();
   IndObjEncKey = key;
   return true;
 }

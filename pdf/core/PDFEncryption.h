@@ -34,6 +34,10 @@ struct TPDFEncryption {
   TPDFEncryptionAlgorithm Algorithm = eaRC4;
   std::int32_t DictionaryObjNum = 0;
   bool EncryptMetadata = true;
+  // Crypt filters may leave streams or strings in the clear (Identity); a file that
+  // encrypts neither needs no key to be read.
+  bool EncryptStreams = true;
+  bool EncryptStrings = true;
 };
 
 // The entries of an Encrypt dictionary as read (direct values only; a missing number
@@ -77,6 +81,9 @@ class TPDFSecurityHandler {
   bool Open(std::string_view Password);
 
   bool CanDecrypt() const { return Supported() && (FIsUserPassword || FIsOwnerPassword); }
+  bool NeedsKey() const { return FEncryption.EncryptStreams || FEncryption.EncryptStrings; }
+  bool DecryptsStreams() const { return CanDecrypt() && FEncryption.EncryptStreams; }
+  bool DecryptsStrings() const { return CanDecrypt() && FEncryption.EncryptStrings; }
   bool IsUserPassword() const { return FIsUserPassword; }
   bool IsOwnerPassword() const { return FIsOwnerPassword; }
   bool UserPasswordBlank() const { return FUserPasswordBlank; }

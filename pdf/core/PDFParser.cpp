@@ -347,17 +347,7 @@ class TPDFObjectParser {
     const std::string_view Raw = FS.substr(FPos + 1, J - FPos - 1);
     FPos = J;
     if (Raw.find('#') == std::string_view::npos) return Make<TPDFName>(Raw);
-    std::string Value;
-    Value.reserve(Raw.size());
-    for (std::size_t I = 0; I < Raw.size(); ++I) {
-      if (Raw[I] == '#' && I + 2 < Raw.size() && IsPDFHexDigit(Raw[I + 1]) && IsPDFHexDigit(Raw[I + 2])) {
-        Value += static_cast<char>(PDFHexValue(Raw[I + 1]) << 4 | PDFHexValue(Raw[I + 2]));
-        I += 2;
-      } else {
-        Value += Raw[I];
-      }
-    }
-    return Make<TPDFName>(std::string_view(Value));
+    return Make<TPDFName>(std::string_view(DecodeName(Raw)));
   }
 
   TPDFStructure& FArena;
@@ -442,6 +432,20 @@ std::string DecodeString(std::string_view Source) {
     }
   }
   return Out;
+}
+
+std::string DecodeName(std::string_view Raw) {
+  std::string Value;
+  Value.reserve(Raw.size());
+  for (std::size_t I = 0; I < Raw.size(); ++I) {
+    if (Raw[I] == '#' && I + 2 < Raw.size() && IsPDFHexDigit(Raw[I + 1]) && IsPDFHexDigit(Raw[I + 2])) {
+      Value += static_cast<char>(PDFHexValue(Raw[I + 1]) << 4 | PDFHexValue(Raw[I + 2]));
+      I += 2;
+    } else {
+      Value += Raw[I];
+    }
+  }
+  return Value;
 }
 
 std::string DecodeHex(std::string_view Source) {

@@ -15,4 +15,8 @@ std::string DecodeString(std::string_view Source);
 // upper-cased, an odd count padded with "0"; a pair that is not hex gives byte 0.
 std::string DecodeHex(std::string_view Source);
 
+// The bytes of a name given without its slash: each "#" with two hex digits is the byte
+// they give; any other "#" stays.
+std::string DecodeName(std::string_view Raw);
+
 }  // namespace rastelle

@@ -88,8 +88,12 @@ bool TPDFXRefReader::ReadSection(std::int64_t Start) {
             FDepth < limits::kMaxXRefSections;
   if (ok) {
     ++FDepth;
+    // Offsets may be a little off, and may point at white space that pads the section
+    // (linearizing writers leave room to patch the first-page table in place).
+    std::size_t at = static_cast<std::size_t>(pos);
+    while (at < FSource.size() && at - static_cast<std::size_t>(pos) < limits::kMaxObjectHeaderSkip && IsPDFWhite(FSource[at])) ++at;
     const std::size_t from = pos < 10 ? 0 : static_cast<std::size_t>(pos - 10);
-    const std::string_view window = FSource.substr(from, 40);
+    const std::string_view window = FSource.substr(from, at - from + 30);
     std::size_t xref = window.find("xref");
     while (xref != std::string_view::npos && xref > 0 && window[xref - 1] == 't') xref = window.find("xref", xref + 1);
     const std::size_t obj = window.find(" obj");

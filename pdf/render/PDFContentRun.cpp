@@ -66,7 +66,7 @@ std::string TintCommand(const TPDFTintSpace& Space, TPDFColorValue Color, int Co
 }
 
 std::string NameText(std::string_view Token) {
-  return std::string(!Token.empty() && Token[0] == '/' ? Token.substr(1) : Token);
+  return DecodeName(!Token.empty() && Token[0] == '/' ? Token.substr(1) : Token);
 }
 
 // The bytes of a string operand: literal strings are unescaped, hexadecimal ones

@@ -588,9 +588,28 @@ void TPDFImageDecoder::Draw(TPDFDevice& Device, const TPDFXForm& Mat, TPDFColorV
   // used with several colours.
   if (FMaskType == mtStencil && !FPicture.Empty()) ColorStencil(FillColor);
   if (!FCanvasImage.Valid()) return;
-  const TPDFPoint topLeft = Transform(Mat, {0, 1}), topRight = Transform(Mat, {1, 1}), bottomLeft = Transform(Mat, {0, 0});
-  if (FMaskType == mtStencil) Device.FillImageMask(FCanvasImage, FillColor, topLeft, topRight, bottomLeft);
-  else Device.FillImage(FCanvasImage, topLeft, topRight, bottomLeft);
+  // The drawing surface takes pictures of at most kMaxBitmapSide pixels a side; a longer
+  // one is drawn as strips of that size, each onto its share of the image's unit square.
+  const TPDFCanvasImage& image = FCanvasImage;
+  const int side = static_cast<int>(limits::kMaxBitmapSide);
+  const std::size_t bpp = static_cast<std::size_t>(image.BytesPerPixel());
+  for (int y0 = 0; y0 < image.Height; y0 += side) {
+    const int rows = std::min(side, image.Height - y0);
+    const double top = 1 - static_cast<double>(y0) / image.Height, bottom = 1 - static_cast<double>(y0 + rows) / image.Height;
+    for (int x0 = 0; x0 < image.Width; x0 += side) {
+      const int columns = std::min(side, image.Width - x0);
+      const double left = static_cast<double>(x0) / image.Width, right = static_cast<double>(x0 + columns) / image.Width;
+      TPDFCanvasImage strip = image;
+      strip.Width = columns;
+      strip.Height = rows;
+      const std::size_t first = static_cast<std::size_t>(y0) * image.Stride + static_cast<std::size_t>(x0) * bpp;
+      strip.Pixels = image.Pixels.subspan(first, static_cast<std::size_t>(rows - 1) * image.Stride + columns * bpp);
+      const TPDFPoint topLeft = Transform(Mat, {left, top}), topRight = Transform(Mat, {right, top}),
+                      bottomLeft = Transform(Mat, {left, bottom});
+      if (FMaskType == mtStencil) Device.FillImageMask(strip, FillColor, topLeft, topRight, bottomLeft);
+      else Device.FillImage(strip, topLeft, topRight, bottomLeft);
+    }
+  }
 }
 
 }  // namespace rastelle

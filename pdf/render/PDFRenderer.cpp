@@ -16,6 +16,7 @@
 #include "pdf/render/PDFImageDraw.h"
 #include "pdf/render/PDFInlineImage.h"
 #include "pdf/render/PDFPictra.h"
+#include "pdf/render/PDFAnnotationAppearance.h"
 #include "pdf/render/PDFStampDrawings.h"
 #include "pdf/core/StreamFilters.h"
 #include "pdf/core/PDFStructure.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr const char* kBoxNames[] = {"", "MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
 
-// A box when the value is an array of four numbers, corners ordered.
+// A box when the value is an array of four numbers enclosing some area, corners ordered.
 bool ReadBox(TPDFObject* Value, TPDFBox& Out) {
   auto* a = PDFAs<TPDFArray>(Value);
   if (!a || a->Count() < 4) return false;
@@ -40,7 +41,9 @@ bool ReadBox(TPDFObject* Value, TPDFBox& Out) {
     if (!n || !std::isfinite(n->AsDouble())) return false;
     v[i] = n->AsDouble();
   }
-  Out = {std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+  const TPDFBox box{std::min(v[0], v[2]), std::min(v[1], v[3]), std::max(v[0], v[2]), std::max(v[1], v[3])};
+  if (!(box.Right > box.Left) || !(box.Top > box.Bottom)) return false;
+  Out = box;
   return true;
 }
 
@@ -59,8 +62,11 @@ TPDFBox TPDFRenderer::VisibleBox(TPDFDictionary* Page, int CropType) {
   bool found = ReadBox(InheritedPageValue(Page, kBoxNames[CropType]), chosen);
   if (!found && CropType >= ctBleedBox) found = ReadBox(InheritedPageValue(Page, "CropBox"), chosen);
   if (!found) chosen = media;
-  return {std::max(chosen.Left, media.Left), std::max(chosen.Bottom, media.Bottom),
-          std::min(chosen.Right, media.Right), std::min(chosen.Top, media.Top)};
+  const TPDFBox visible{std::max(chosen.Left, media.Left), std::max(chosen.Bottom, media.Bottom),
+                        std::min(chosen.Right, media.Right), std::min(chosen.Top, media.Top)};
+  // A box that misses the media box shows nothing of the page: show the media box instead.
+  if (!(visible.Right > visible.Left) || !(visible.Top > visible.Bottom)) return media;
+  return visible;
 }
 
 int TPDFRenderer::NormalizedRotation(TPDFDictionary* Page) {
@@ -333,6 +339,7 @@ void TPDFRenderer::DrawAnnotation(TPDFDictionary& Annot) {
   if (!appearance) {
     if (kind == "Link") DrawLinkBorder(Annot, rect);
     else if (kind == "Stamp") DrawStamp(Annot, rect);
+    else DrawSynthesizedAppearance(Annot);
     return;
   }
   TPDFDictionary* dict = appearance->Dictionary();
@@ -444,18 +451,29 @@ void TPDFRenderer::DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect) {
   if (name)
     for (const auto& d : kStampDrawings)
       if (d.Name == name->Value()) drawing = &d;
-  const double scale = std::min(Rect.Right - Rect.Left, Rect.Top - Rect.Bottom) / 1000 * 30;
-  if (!drawing || !(scale > 0)) return;
-  if (!FStampResources)
-    FStampResources = PDFAs<TPDFDictionary>(FDocument->Structure().Decode(
-        "<< /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>"));
-  const std::string content = FlateDecode(ASCIIHexDecode(drawing->Hex));
+  // Every drawing is made for the same box; it is stretched onto the annotation's rectangle so
+  // that it fills it whatever the rectangle's proportions.
+  const double sx = (Rect.Right - Rect.Left) / kStampDrawingWidth, sy = (Rect.Top - Rect.Bottom) / kStampDrawingHeight;
+  if (!drawing || !(sx > 0) || !(sy > 0)) return;
   const TPDFXForm saved = CanvasMat;
-  CanvasMat = Multiply({scale, 0, 0, scale, Rect.Left, Rect.Bottom}, saved);
-  FDrawingAnnot = true;
-  RunContent(content, FStampResources, nullptr);
-  FDrawingAnnot = false;
+  CanvasMat = Multiply({sx, 0, 0, sy, Rect.Left, Rect.Bottom}, saved);
+  RunAnnotationContent(FlateDecode(ASCIIHexDecode(drawing->Hex)));
   CanvasMat = saved;
+}
+
+void TPDFRenderer::DrawSynthesizedAppearance(TPDFDictionary& Annot) {
+  const std::string content = SynthesizedAppearance(Annot);
+  if (!content.empty()) RunAnnotationContent(content);
+}
+
+void TPDFRenderer::RunAnnotationContent(const std::string& Content) {
+  if (!FAnnotationResources)
+    FAnnotationResources = PDFAs<TPDFDictionary>(FDocument->Structure().Decode(kAnnotationResources));
+  FDevice->SaveState();
+  FDrawingAnnot = true;
+  RunContent(Content, FAnnotationResources, nullptr);
+  FDrawingAnnot = false;
+  FDevice->RestoreState();
 }
 
 }  // namespace rastelle

@@ -119,6 +119,9 @@ class TPDFRenderer final : private TPDFRunContext {
   void DrawAnnotation(TPDFDictionary& Annot);
   void DrawLinkBorder(TPDFDictionary& Annot, const TPDFBox& Rect);
   void DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect);
+  void DrawSynthesizedAppearance(TPDFDictionary& Annot);
+  // Runs content made by the renderer itself (stamp drawings, synthesized appearances).
+  void RunAnnotationContent(const std::string& Content);
   // Renders the cell of a tiling pattern into its FTileImageData and sets FTileScale.
   void RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell);
 
@@ -148,7 +151,7 @@ class TPDFRenderer final : private TPDFRunContext {
   TPDFStrokeStyle FStrokeStyle;
   int FNesting = 0;
   int FLastProgress = -1;
-  TPDFDictionary* FStampResources = nullptr;  // Helvetica for the built-in stamps
+  TPDFDictionary* FAnnotationResources = nullptr;  // Helvetica for stamps and synthesized appearances
   std::vector<const TPDFObject*> FActiveSources;  // forms being run, to stop self-drawing
   // Patterns whose cells are being drawn around this renderer, outermost first, and the
   // cell pixels the page may still spend; shared by every cell renderer of the page.

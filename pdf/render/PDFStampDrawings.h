@@ -5,6 +5,10 @@
 
 namespace rastelle {
 
+// The box every drawing is made for.
+inline constexpr double kStampDrawingWidth = 100;
+inline constexpr double kStampDrawingHeight = 100.0 / 3;
+
 struct TPDFStampDrawing {
   std::string_view Name;
   std::string_view Hex;

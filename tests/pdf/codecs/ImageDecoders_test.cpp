@@ -71,6 +71,15 @@ TEST(DCTDecoder, DamagedDataNeverEndsTheProcess) {
   EXPECT_THROW(DecodeDCT(Bytes(std::string("\xFF\xD8\xFF\xD9", 4))), EPDFError);
   EXPECT_THROW(DecodeDCT(Bytes("not a jpeg")), EPDFError);
   EXPECT_TRUE(DecodeDCT({}).Samples.empty());
+  // A fatal error after rows were written (a second frame header inside the entropy-coded
+  // data) keeps the rows decoded before it.
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  const std::string frame = jpeg.substr(sof, 19);
+  std::string twice = jpeg.substr(0, jpeg.size() / 2) + frame + jpeg.substr(jpeg.size() / 2);
+  const TDCTImage partial = DecodeDCT(Bytes(twice));
+  EXPECT_EQ(partial.Width, 120);
+  ASSERT_FALSE(partial.Samples.empty());
+  EXPECT_NE(partial.Samples.front(), 0);
 }
 
 TEST(DCTDecoder, AbsurdFrameSizeIsRefused) {

@@ -59,6 +59,11 @@ TEST(PDFDocument, HeaderForms) {
     TPDFDocument d;
     EXPECT_EQ(d.LoadFromString(bad, ""), lrError) << bad;
   }
+  // Without any header the objects still make a document, of no known version.
+  TPDFDocument headless;
+  EXPECT_EQ(headless.LoadFromString(PagesPDF(1).substr(9), ""), lrOkay);
+  EXPECT_EQ(headless.Version(), "");
+  EXPECT_EQ(headless.PageCount(), 1);
 }
 
 TEST(PDFDocument, ObjectOffsetsSlightlyOff) {
@@ -136,6 +141,36 @@ TEST(PDFDocument, StartXRefSlightlyOffAndBlankedTables) {
   noTrailer.replace(noTrailer.find("trailer"), 7, "       ");
   TPDFDocument c;
   EXPECT_EQ(c.LoadFromString(noTrailer, ""), lrError);
+}
+
+// A document whose only cross-reference section is a stream written with CR line ends
+// (entries of /W [1 2 0] over /Index [0 5]), with Pad bytes of white space between the
+// recorded offset and the stream object, as linearizing writers leave them.
+std::string XRefStreamPDF(std::size_t Pad) {
+  const std::vector<std::string> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] >>"};
+  std::string pdf = "%PDF-1.5\r%\xE2\xE3\xCF\xD3\r";
+  std::string entries("\x00\x00\x00", 3);
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    entries += {'\x01', static_cast<char>(pdf.size() >> 8), static_cast<char>(pdf.size() & 0xFF)};
+    pdf += std::to_string(i + 1) + " 0 obj\r" + bodies[i] + "\rendobj\r";
+  }
+  const std::size_t startxref = pdf.size();
+  pdf += std::string(Pad, ' ') + "\r\n";
+  entries += {'\x01', static_cast<char>(pdf.size() >> 8), static_cast<char>(pdf.size() & 0xFF)};
+  pdf += "4 0 obj\r<</Type/XRef/Size 5/W[1 2 0]/Index[0 5]/Root 1 0 R/Length 15>>stream\r\n" + entries +
+         "\rendstream\rendobj\rstartxref\r" + std::to_string(startxref) + "\r%%EOF\r";
+  return pdf;
+}
+
+TEST(PDFDocument, XRefStreamBehindPaddingWithCRLineEnds) {
+  for (std::size_t pad : {0, 30, 200}) {
+    SCOPED_TRACE(pad);
+    TPDFDocument doc;
+    ASSERT_EQ(doc.LoadFromString(XRefStreamPDF(pad), ""), lrOkay);
+    EXPECT_FALSE(doc.Repaired());
+    EXPECT_DOUBLE_EQ(doc.PageTree().PageWidth(), 300);
+  }
 }
 
 TEST(PDFDocument, IncrementalUpdateAndPrevLoops) {
@@ -261,6 +296,9 @@ constexpr TKnownDifference kKnownDifferences[] = {
     // The catalog names a Pages object that the file does not hold, and no other page-tree
     // node exists: there is no page tree to open.
     {"public/017-unreadable-meta-data/unreadablemetadata.pdf", lrError},
+    // Streams in the clear through the Identity crypt filter, strings under the standard
+    // one: the file opens with either password.
+    {"pdf/sec-v4-stmf-identity.pdf", lrOkay},
 };
 
 TEST(PDFDocumentCorpus, LoadsAndCountsAsTheManifestSays) {

@@ -72,15 +72,7 @@ TEST(PDFEncryption, CorpusDictionariesOpenWithTheirPasswordsOnly) {
   ASSERT_GE(rows.size(), 14u);
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.File);
-    const TPDFEncryption e = ExtractEncryption(row.Values);
-    if (row.Values.StmF == "Identity") {
-      EXPECT_EQ(e.V, 0);  // unsupported crypt filter
-      TPDFSecurityHandler h(e, row.FirstID);
-      EXPECT_FALSE(h.Open("user"));
-      EXPECT_FALSE(h.Open("owner"));
-      continue;
-    }
-    TPDFSecurityHandler h(e, row.FirstID);
+    TPDFSecurityHandler h(ExtractEncryption(row.Values), row.FirstID);
     if (!row.User.empty()) {
       EXPECT_TRUE(h.Open(row.User));
       EXPECT_TRUE(h.IsUserPassword());
@@ -127,7 +119,7 @@ TEST(PDFEncryption, UnsupportedDictionariesAreRefused) {
     return ExtractEncryption(d).V;
   };
   EXPECT_EQ(variant([](auto& d) { d.Filter = "FooSecurity"; }), 0);
-  EXPECT_EQ(variant([](auto& d) { d.StmF = "Identity"; }), 0);
+  EXPECT_EQ(variant([](auto& d) { d.StmF = "OtherCF"; }), 0);
   EXPECT_EQ(variant([](auto& d) { d.StdCFMethod = "None"; }), 0);
   EXPECT_EQ(variant([](auto& d) { d.HasStdCF = false; }), 0);
   EXPECT_EQ(variant([](auto& d) { d.R = 3; }), 0);
@@ -194,6 +186,42 @@ TEST(PDFEncryption, PasswordBytesPerAlgorithm) {
   EXPECT_EQ(PasswordBytes(std::string(200, 'a'), eaAES256).size(), 127u);
   // A character cut at byte 127 is dropped whole.
   EXPECT_EQ(PasswordBytes(std::string(126, 'a') + "\xC3\xA4", eaAES256).size(), 126u);
+}
+
+TEST(PDFEncryption, CryptFiltersDecideWhatNeedsTheKey) {
+  struct TCase {
+    int V, R;
+    const char *StmF, *StrF, *Method;
+    bool Streams, Strings, OpensWithoutPassword;
+  } cases[] = {
+      {4, 4, "StdCF", "StdCF", "AESV2", true, true, false},
+      {4, 4, "Identity", "StdCF", "V2", false, true, false},
+      {4, 4, "StdCF", "Identity", "AESV2", true, false, false},
+      {4, 4, "Identity", "Identity", "AESV2", false, false, true},  // only embedded files encrypted
+      {4, 4, "", "", "", false, false, true},                        // both default to Identity
+      {5, 6, "Identity", "Identity", "AESV3", false, false, true},
+      {5, 6, "Identity", "Identity", "", false, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.StmF) + "/" + c.StrF + " " + c.Method);
+    TEncryptDictionaryValues d;
+    d.Filter = "Standard";
+    d.V = c.V;
+    d.R = c.R;
+    d.StmF = c.StmF;
+    d.StrF = c.StrF;
+    d.HasStdCF = *c.Method != 0;
+    d.StdCFMethod = c.Method;
+    d.U = d.O = std::string(48, 'x');  // no password matches
+    TPDFSecurityHandler h(ExtractEncryption(d), "");
+    EXPECT_TRUE(h.Supported());
+    EXPECT_EQ(h.Open(""), c.OpensWithoutPassword);
+    EXPECT_EQ(h.Open("anything"), c.OpensWithoutPassword);
+    EXPECT_EQ(h.NeedsKey(), !c.OpensWithoutPassword);
+    EXPECT_FALSE(h.DecryptsStreams());  // no password matched, so nothing is decrypted
+    EXPECT_EQ(h.Encryption().EncryptStreams, c.Streams);
+    EXPECT_EQ(h.Encryption().EncryptStrings, c.Strings);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // canvas, and through pixels where widths matter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,22 @@ TEST(ContentTokenizer, SplitsStringsNamesAndArrays) {
   while (t.Next(tok)) tokens.emplace_back(tok);
   const std::vector<std::string> want{"/A", "/B", "(x (y) \\) z)", "<41 42>", "<</K 1>>", "[", "1", "2", "]", "'", "%c\x0b"};
   EXPECT_EQ(tokens, want);
+}
+
+TEST(ContentInterpreter, ResourceNamesAreDecodedLikeDictionaryKeys) {
+  const std::string form = "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length 23 >>\nstream\n"
+                           "1 0 0 rg 0 0 10 10 re f\nendstream";
+  const std::string longName(200, 'X');
+  struct TCase { std::string InContent, InResources; } cases[] = {
+      {"/X#41#42", "/XAB"},
+      {"/Fm#20One", "/Fm#20One"},
+      {"/" + longName, "/" + longName},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.InContent);
+    const TRun run = RenderContent(c.InContent + " Do", "<< /XObject << " + c.InResources + " 5 0 R >> >>", {form});
+    EXPECT_NE(Painted(run).find("#FF0000"), std::string::npos);
+  }
 }
 
 TEST(ContentInterpreter, LineWidthRules) {
@@ -285,6 +303,80 @@ TEST(Annotations, StampWithoutAppearanceDrawsTheBuiltInDrawingInItsBox) {
   EXPECT_NE(p.find("#CC1A1A"), std::string::npos) << p;  // NotApproved is red
   EXPECT_NE(p.find("#1A3399"), std::string::npos) << p;  // unknown names draw Draft, blue
   EXPECT_TRUE(run.Error.empty()) << run.Error;
+}
+
+TEST(Annotations, StampDrawingFillsItsRectangle) {
+  struct TBox { double X0, Y0, X1, Y1; };
+  for (const TBox& box : {TBox{0, 40, 70, 100}, TBox{10, 80, 90, 95}, TBox{5, 5, 25, 95}}) {
+    char rect[64];
+    std::snprintf(rect, sizeof rect, "[%g %g %g %g]", box.X0, 100 - box.Y1, box.X1, 100 - box.Y0);
+    SCOPED_TRACE(rect);
+    const std::string pdf = PagePDF("", "<< >>", {std::string("<< /Type /Annot /Subtype /Stamp /Name /Draft /Rect ") + rect + " >>"},
+                                    "/Annots [5 0 R]");
+    TPDFDocument doc;
+    doc.LoadFromString(pdf, "");
+    TPDFRenderer r(doc);
+    TPDFTraceCanvas canvas(true);
+    r.FExternalCanvas = &canvas;
+    r.FDPI = 72;
+    r.FPageDict = doc.PageTree().GetPage(1);
+    r.Render();
+    // Device space at 72 dpi: x as on the page, y counted from the top.
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const auto& l : canvas.Lines()) {
+      if (l.rfind("MoveTo", 0) != 0 && l.rfind("LineTo", 0) != 0) continue;
+      double x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(l.c_str() + 6, "%lf %lf", &x, &y), 2) << l;
+      x0 = std::min(x0, x); x1 = std::max(x1, x);
+      y0 = std::min(y0, y); y1 = std::max(y1, y);
+    }
+    const double w = box.X1 - box.X0, h = box.Y1 - box.Y0;
+    EXPECT_GE(x0, box.X0);
+    EXPECT_LE(x1, box.X1);
+    EXPECT_GE(y0, box.Y0);
+    EXPECT_LE(y1, box.Y1);
+    EXPECT_GT(x1 - x0, 0.9 * w);  // the frame runs along the edges
+    EXPECT_GT(y1 - y0, 0.9 * h);
+  }
+}
+
+TEST(Annotations, MarkupWithoutAppearanceIsDrawnFromItsEntries) {
+  struct TCase {
+    const char* Annot;
+    const char* Want;  // painted lines that must appear, separated by '|'
+  } cases[] = {
+      {"/Subtype /Square /Rect [10 10 50 50] /C [1 0 0] /IC [0 0 1] /BS << /W 2 >>", "StrokeAndFillPath eo 5pts #0000FF a1 #FF0000 a1 w2"},
+      {"/Subtype /Square /Rect [10 10 50 50] /C [] /IC [0 1 0]", "FillPath nz 5pts #00FF00"},
+      {"/Subtype /Circle /Rect [10 10 50 50] /C [0 0 1] /Border [0 0 3]", "StrokePath 13pts #0000FF a1 w3"},
+      {"/Subtype /Line /Rect [0 0 100 100] /L [10 10 90 90] /C [0 1 0]", "StrokePath 2pts #00FF00"},
+      {"/Subtype /PolyLine /Rect [0 0 100 100] /Vertices [10 10 50 90 90 10]", "StrokePath 3pts #000000"},
+      {"/Subtype /Polygon /Rect [0 0 100 100] /Vertices [10 10 50 90 90 10] /C [1 0 0] /IC [1 1 0]", "StrokeAndFillPath eo 4pts #FFFF00"},
+      {"/Subtype /Ink /Rect [0 0 100 100] /InkList [[10 10 20 20 30 10] [50 50 60 60]] /C [0 0 1]",
+       "StrokePath 5pts #0000FF a1 w1 cap1 join1"},
+      {"/Subtype /Highlight /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40]", "FillPath nz 5pts #FFFF00"},
+      {"/Subtype /Underline /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40] /C [1 0 0]", "StrokePath 2pts #FF0000"},
+      {"/Subtype /StrikeOut /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40] /C [0 1 0]", "StrokePath 2pts #00FF00"},
+      {"/Subtype /Squiggly /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40] /C [0 0 1]", "StrokePath 25pts #0000FF"},
+      {"/Subtype /FreeText /Rect [10 10 90 50] /C [1 1 0] /DA (/Helv 12 Tf 0 0 1 rg) /Contents (Note)", "FillPath nz 5pts #FFFF00|#0000FF"},
+      {"/Subtype /Square /Rect [10 10 50 50] /C [1 0 0] /F 2", ""},   // hidden
+      {"/Subtype /Square /Rect [10 10 50 50] /C [1 0 0] /F 32", ""},  // not for viewing
+      {"/Subtype /Polygon /Rect [0 0 100 100] /Vertices [10 10]", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Annot);
+    const TRun run = RenderPDF(PagePDF("", "<< >>", {std::string("<< /Type /Annot ") + c.Annot + " >>"}, "/Annots [5 0 R]"));
+    const std::string painted = Painted(run);
+    EXPECT_TRUE(run.Error.empty()) << run.Error;
+    const std::string want = c.Want;
+    if (want.empty()) {
+      EXPECT_EQ(painted, "");
+    }
+    for (std::size_t from = 0; !want.empty() && from <= want.size();) {
+      const std::size_t bar = std::min(want.find('|', from), want.size());
+      EXPECT_NE(painted.find(want.substr(from, bar - from)), std::string::npos) << want.substr(from, bar - from) << "\n" << painted;
+      from = bar + 1;
+    }
+  }
 }
 
 }  // namespace
