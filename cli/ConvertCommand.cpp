@@ -12,7 +12,6 @@
 #include "cli/Commands.h"
 #include "cli/Document.h"
 #include "cli/OutputNames.h"
-#include "platform/Files.h"
 
 namespace rastelle::cli {
 
@@ -40,6 +39,13 @@ std::optional<TPageRange> ParsePages(const std::string& Text, int Current, int P
   const auto last = dash == std::string::npos ? first : ParseInt(Text.substr(dash + 1));
   if (!first || !last || *first < 1 || *last < *first) return std::nullopt;
   return TPageRange{static_cast<int>(*first), static_cast<int>(*last)};
+}
+
+// Anything under the name counts, a symbolic link too (even one that leads nowhere): it
+// is replaced only with --overwrite, and then the link itself, never what it points to.
+bool NameTaken(const std::string& Path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(Path), ec));
 }
 
 struct TJob {
@@ -94,7 +100,7 @@ int ConvertCommand(int argc, char** argv) {
   std::vector<TJob> work;
   for (int page = range->First; page <= range->Last; ++page) {
     TJob job{page, OutputFileName(folder, file, page, pageCount, format->Extension)};
-    if (FileExists(job.Target)) {
+    if (NameTaken(job.Target)) {
       if (args.Has("--skip-existing")) continue;
       if (!args.Has("--overwrite")) {
         Complain("convert", job.Target + " exists; use --overwrite or --skip-existing");
@@ -115,7 +121,7 @@ int ConvertCommand(int argc, char** argv) {
       const std::string error = mine.LastRenderError();
       std::lock_guard lock(report);
       if (result == 2) {
-        Complain("convert", "cannot create " + job.Target);
+        Complain("convert", error.empty() ? "cannot create " + job.Target : error);
         ++failed;
       } else if (result != 1) {
         Complain("convert", "page " + std::to_string(job.Page) + " of " + file + " failed" +

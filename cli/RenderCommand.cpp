@@ -42,7 +42,7 @@ int RenderCommand(int argc, char** argv) {
   const int result = pdf.RenderPageToFile(*dpi, static_cast<int>(*page), format->Option, out);
   const std::string error = pdf.LastRenderError();
   if (result == 2) {
-    Complain("render", "cannot create " + out);
+    Complain("render", error.empty() ? "cannot create " + out : error);
     return kExitRenderOrWrite;
   }
   if (result != 1) {
