@@ -1,6 +1,8 @@
 #include "imagepdf/IKTempFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,10 +27,17 @@ class TIKSpillFile {
     pattern += "rastelle-img-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    // No signal may end the process between the file's creation and the removal of its
+    // name: the name would stay behind.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
     FFd = ::mkstemp(name.data());
+    const int error = errno;
+    if (FFd >= 0) ::unlink(name.data());
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (FFd < 0)
-      throw EPDFError(ekIO, "cannot create a temporary file in " + FFolder + ": " + std::strerror(errno));
-    ::unlink(name.data());
+      throw EPDFError(ekIO, "cannot create a temporary file in " + FFolder + ": " + std::strerror(error));
   }
   ~TIKSpillFile() { ::close(FFd); }
   TIKSpillFile(const TIKSpillFile&) = delete;

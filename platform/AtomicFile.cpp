@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@ std::string SystemError() { return std::strerror(errno); }
 // emptied (1), or names a temporary to remove (2). Writers beyond the slots still work;
 // only their temporaries outlive a signal.
 constexpr std::size_t kSlots = 128;
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kNameBytes = 4096;
 struct TPendingSlot {
   std::atomic<int> State{0};
@@ -40,7 +43,7 @@ void RemovePendingFiles(int Signal) {
 void InstallSignalCleanup() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : kCleanupSignals) {
       struct sigaction old{};
       if (::sigaction(signal, nullptr, &old) != 0) continue;
       // A signal someone ignores (nohup) or handles stays theirs.
@@ -81,10 +84,19 @@ TAtomicFile::TAtomicFile(std::string Target) : FTarget(std::move(Target)) {
   std::string pattern = folder + "." + name + ".XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
+  // A signal between creating the temporary and listing it would leave it behind.
+  sigset_t cleanupSignals, previous;
+  sigemptyset(&cleanupSignals);
+  for (int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
+  ::pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previous);
   const int fd = ::mkstemp(buf.data());
-  if (fd < 0) throw EFileWriteError("cannot create a file in the folder of " + FTarget + ": " + SystemError());
-  FTempName = buf.data();
-  FSlot = RegisterPending(FTempName);
+  const std::string why = fd < 0 ? SystemError() : std::string();
+  if (fd >= 0) {
+    FTempName = buf.data();
+    FSlot = RegisterPending(FTempName);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (fd < 0) throw EFileWriteError("cannot create a file in the folder of " + FTarget + ": " + why);
   // mkstemp makes the file private; the finished file gets the usual permissions.
   const mode_t mask = ::umask(0);
   ::umask(mask);
