@@ -50,6 +50,13 @@ struct TSettings {
   bool Overwrite = false, SkipExisting = false, Verbose = false;
 };
 
+// Anything under the name counts, a symbolic link too (even one that leads nowhere): it
+// is replaced only with --overwrite, and then the link itself, never what it points to.
+bool NameTaken(const std::string& Path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(Path), ec));
+}
+
 struct TJob {
   int Page;
   std::string Target;
@@ -126,7 +133,7 @@ class TFileConversion {
     const std::string source = Input.IsStandardInput() ? "stdin" : Input.Name;
     for (int page = Range.First; page <= Range.Last; ++page) {
       TJob job{page, frontend::OutputFileName(FSettings.Folder, source, page, FReport.PageCount, FSettings.Format.Extension)};
-      if (FileExists(job.Target)) {
+      if (NameTaken(job.Target)) {
         if (FSettings.SkipExisting) {
           ++FReport.Skipped;
           continue;
@@ -169,7 +176,7 @@ class TFileConversion {
   void Report(const TJob& Job, int Result, const std::string& Error, const TInput& Input) {
     std::lock_guard lock(FReportMutex);
     std::string failure;
-    if (Result == 2) failure = "cannot create " + Job.Target;
+    if (Result == 2) failure = Error.empty() ? "cannot create " + Job.Target : Error;
     else if (Result != 1) failure = Error.empty() ? std::string("rendering failed") : Error;
     if (!failure.empty()) {
       FProgress.Clear();

@@ -114,6 +114,8 @@ int ImagesToPdfCommand(int argc, char** argv) {
     }
   }
   if (!knownCompression) return Usage("unknown compression '" + compression + "'.");
+  if (IKTargetIsAnInput(job)) return Usage("the output file " + job.Target + " is one of the images.");
+  job.OnNotice = [](const std::string& Notice) { std::fprintf(stderr, "%s: %s\n", kName, Notice.c_str()); };
 
   TProgress progress(!quiet);
   progress.StartFile(job.Target, static_cast<int>(job.Files.size()));

@@ -54,7 +54,9 @@ int RenderCommand(int argc, char** argv) {
   }
   const std::string error = pdf.LastRenderError();
   if (result == 2) {
-    Complain("render", out == "-" ? std::string("cannot write to standard output") : "cannot create " + out);
+    Complain("render", out == "-"         ? std::string("cannot write to standard output")
+                       : error.empty() ? "cannot create " + out
+                                       : error);
     return kExitRenderOrWrite;
   }
   if (result != 1) {

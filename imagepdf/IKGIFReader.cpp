@@ -1,5 +1,5 @@
-// GIF through giflib: the first frame only, on the logical screen; a transparent colour
-// becomes an alpha plane.
+// GIF through giflib: the first frame only (the image says whether more follow), on the
+// logical screen; a transparent colour becomes an alpha plane.
 #include <gif_lib.h>
 
 #include <cstring>
@@ -35,6 +35,21 @@ struct TGifCloser {
 [[noreturn]] void Fail(int Error) {
   const char* text = GifErrorString(Error);
   throw EPDFError(ekFormat, std::string("the GIF data is damaged (") + (text ? text : "unknown error") + ")");
+}
+
+// Reads on past the first frame for a second one; damage there only means no answer.
+bool AnotherFrameFollows(GifFileType* Gif) {
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(Gif, &type) == GIF_ERROR || type == TERMINATE_RECORD_TYPE) return false;
+    if (type == IMAGE_DESC_RECORD_TYPE) return true;
+    if (type != EXTENSION_RECORD_TYPE) continue;
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(Gif, &code, &block) == GIF_ERROR) return false;
+    while (block)
+      if (DGifGetExtensionNext(Gif, &block) == GIF_ERROR) return false;
+  }
 }
 
 }  // namespace
@@ -102,6 +117,7 @@ TIKImage ReadGIFImage(std::string_view Data) {
         }
       }
     }
+    image.MorePages = AnotherFrameFollows(gif.get());
     return image;
   }
 }

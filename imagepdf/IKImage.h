@@ -19,6 +19,7 @@ struct TIKImage {
   std::vector<std::uint8_t> Alpha;  // empty, or Width × Height bytes (255 = opaque)
   double DpiX = 0;                  // 0 when the file stored none
   double DpiY = 0;
+  bool MorePages = false;           // the file holds further pages or frames, not read
 
   bool HasAlpha() const noexcept { return !Alpha.empty(); }
   std::size_t RowBytes() const noexcept {

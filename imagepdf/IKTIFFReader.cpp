@@ -1,4 +1,4 @@
-// TIFF through libtiff: the first page. Bilevel pages (any compression, CCITT included)
+// TIFF through libtiff: the first page (the image says whether more follow). Bilevel pages (any compression, CCITT included)
 // stay 1-bit; every other page goes through libtiff's RGBA reader.
 #include <tiffio.h>
 
@@ -41,6 +41,7 @@ TIKImage ReadTIFFImage(std::string_view Data) {
   if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) Fail(src, "the TIFF page has no pixels");
 
   TIKImage image;
+  image.MorePages = !TIFFLastDirectory(tif.get());
   if (unit != RESUNIT_NONE && TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) &&
       TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yres) && xres > 0 && yres > 0 && xres < 1e6 && yres < 1e6) {
     const double toInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;

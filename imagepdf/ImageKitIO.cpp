@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "imagepdf/IKImageReaders.h"
+#include "pdf/core/PDFError.h"
 
 namespace rastelle {
 
@@ -26,7 +27,11 @@ void TImageKitIO::LoadFromFile(const std::string& FileName) {
 
 void TImageKitIO::CreatePDFFile(const std::string& FileName) {
   FBuilder.reset();
-  FFile = std::make_unique<TIKAtomicFile>(FileName);
+  try {
+    FFile = std::make_unique<TAtomicFile>(FileName);
+  } catch (const EFileWriteError& E) {
+    throw EPDFError(ekIO, E.what());
+  }
   FBuilder = std::make_unique<TIKPDFBuilder>(TempFolder);
 }
 
@@ -39,14 +44,18 @@ void TImageKitIO::ClosePDFFile() {
   if (!FBuilder) return;
   // Whatever happens below, the builder (and its temporary files) and the file go.
   std::unique_ptr<TIKPDFBuilder> builder = std::move(FBuilder);
-  std::unique_ptr<TIKAtomicFile> file = std::move(FFile);
+  std::unique_ptr<TAtomicFile> file = std::move(FFile);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   TIKPDFFileOutput out(file->File());
   builder->SaveToStream(out, Params, local);
   builder.reset();
-  file->Commit();
+  try {
+    file->Commit();
+  } catch (const EFileWriteError& E) {
+    throw EPDFError(ekIO, E.what());
+  }
 }
 
 }  // namespace rastelle

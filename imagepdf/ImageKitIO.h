@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "imagepdf/IKAtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "imagepdf/IKImage.h"
 #include "imagepdf/IKPDFBuilder.h"
 #include "imagepdf/IOParams.h"
@@ -51,7 +51,7 @@ class TImageKitIO {
  private:
   TIKImage FImage;
   std::unique_ptr<TIKPDFBuilder> FBuilder;
-  std::unique_ptr<TIKAtomicFile> FFile;
+  std::unique_ptr<TAtomicFile> FFile;
 };
 
 }  // namespace rastelle

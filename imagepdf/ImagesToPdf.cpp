@@ -50,10 +50,22 @@ int IKAutomaticPageSide(int Pixels) {
   return static_cast<int>((2 * n + 55) / 110);
 }
 
+bool IKTargetIsAnInput(const TImagesToPdfJob& Job) {
+  namespace fs = std::filesystem;
+  const fs::path target = fs::u8path(Job.Target);
+  for (const std::string& file : Job.Files) {
+    std::error_code ec;
+    if (fs::equivalent(fs::u8path(file), target, ec) && !ec) return true;
+  }
+  return false;
+}
+
 void WriteImagesToPdf(const TImagesToPdfJob& Job, const TImagesToPdfProgress& Progress) {
   if (Job.PaperIndex < 0 || Job.PaperIndex >= static_cast<int>(std::size(kPaperFormats)))
     throw std::invalid_argument("unknown paper format index");
   const TIKPaperFormat& paper = kPaperFormats[Job.PaperIndex];
+  if (IKTargetIsAnInput(Job))
+    throw EPDFError(ekIO, "Cannot write \"" + Job.Target + "\": it is one of the images to put into it.");
 
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(Job.Target).parent_path();
@@ -78,6 +90,8 @@ void WriteImagesToPdf(const TImagesToPdfJob& Job, const TImagesToPdfProgress& Pr
       io.DefaultDPIX = io.DefaultDPIY = 72;
       io.SetDefaultParams();
       io.LoadFromFile(file);
+      if (io.Image().MorePages && Job.OnNotice)
+        Job.OnNotice("Only the first page of \"" + file + "\" is added; the file holds more pages or frames.");
       io.Params.PDF_Compression = Job.Compression;
       if (paper.Width > 0) {
         io.Params.PDF_PaperWidth = paper.Width;

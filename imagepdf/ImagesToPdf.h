@@ -41,13 +41,21 @@ struct TImagesToPdfJob {
   int PaperIndex = 0;              // into IKPaperFormats()
   TIOPDFCompression Compression = ioPDF_LZW;
   std::string TempFolder;          // image data until the close; empty = system temp
+  // Told, in one sentence naming the file, what the PDF leaves out: the further pages of
+  // a multi-page TIFF and the further frames of an animated GIF (each gives one page).
+  std::function<void(const std::string& Notice)> OnNotice;
 };
+
+// True when Target is one of the images (the same file under any name): writing it would
+// destroy an input, so the run refuses it.
+bool IKTargetIsAnInput(const TImagesToPdfJob& Job);
 
 // Called after each page with (pages done, pages in all).
 using TImagesToPdfProgress = std::function<void(int Done, int Total)>;
 
-// Writes the PDF. A file that cannot be read or added, and a failing write, throw
-// EPDFError whose message is one sentence naming the file; the target is then unchanged.
+// Writes the PDF. A file that cannot be read or added, a target that is one of the
+// images, and a failing write, throw EPDFError whose message is one sentence naming the
+// file; the target is then unchanged.
 // The target's folder is created when missing.
 void WriteImagesToPdf(const TImagesToPdfJob& Job, const TImagesToPdfProgress& Progress = {});
 

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
+
+#include "platform/AtomicFile.h"
 
 namespace rastelle {
 
@@ -29,28 +30,14 @@ std::optional<std::string> ReadWholeFile(const std::string& Path) {
 }
 
 bool WriteFileAtomically(const std::string& Path, std::string_view Data) {
-  const fs::path target = fs::u8path(Path);
-  std::random_device rd;
-  const fs::path temp = target.parent_path() /
-                        (target.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(Data.data(), static_cast<std::streamsize>(Data.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
+  try {
+    TAtomicFile file(Path);
+    file.Write(Data);
+    file.Commit();
+    return true;
+  } catch (const EFileWriteError&) {
     return false;
   }
-  return true;
 }
 
 std::string TempPath() {

@@ -13,9 +13,8 @@ bool FileExists(const std::string& Path);
 // The whole content of a file, or nothing when it cannot be opened or read.
 std::optional<std::string> ReadWholeFile(const std::string& Path);
 
-// Writes Data to Path through a temporary file in the same folder that is renamed over
-// Path only once everything is written, so a failure never leaves a half file or
-// destroys an earlier one. Returns false (and removes the temporary) on failure.
+// Writes Data to Path as a TAtomicFile (platform/AtomicFile.h): a failure never leaves a
+// half file or destroys an earlier one. Returns false (and removes the temporary) on failure.
 bool WriteFileAtomically(const std::string& Path, std::string_view Data);
 
 // The system temporary folder, ending in a separator.

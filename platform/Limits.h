@@ -43,6 +43,13 @@ inline constexpr int kMaxPageTreeDepth = 256;
 // 16-bit CMYK image of 11000 x 12000 pixels.
 inline constexpr std::size_t kMaxDecodedStreamBytes = std::size_t{1} << 30;
 
+// A stream's filters together may expand it this many times, and past kMinBombBytes no
+// more: one Flate stage reaches at most 1032:1, LZW about 1400:1 even on blank images, so
+// only stacked stages built to explode go beyond. Their output is cut there (a page being
+// rendered fails as too large), before it costs seconds and gigabytes.
+inline constexpr std::uint64_t kMaxDecodeRatio = 4096;
+inline constexpr std::size_t kMinBombBytes = std::size_t{32} << 20;
+
 // A predictor row wider than this comes from damaged parameters (a row of 1M pixels of
 // 16-bit CMYK is 8 MiB); such a predictor is not undone, so a tiny stream cannot ask for
 // a huge zero-padded row.
@@ -68,6 +75,10 @@ inline constexpr int kMaxCalculatorNesting = 100;
 // Stitching functions nested deeper than this are refused: only a cycle of references
 // builds such depth.
 inline constexpr int kMaxFunctionNesting = 32;
+// Sample bytes of one sampled function: a colour table of 256 steps on each of three
+// inputs with three 8-bit outputs is 48 MiB, and real tables are far smaller. Samples past
+// this read as 0, so a Size of billions over a huge stream costs no more.
+inline constexpr std::size_t kMaxFunctionSampleBytes = std::size_t{64} << 20;
 // Forms, annotation appearances and glyph procedures nested deeper than this are not
 // run: a form that draws itself would otherwise recurse without end.
 inline constexpr int kMaxContentNesting = 28;
@@ -90,6 +101,20 @@ inline constexpr std::size_t kMaxAnnotationsPerPage = 100000;
 inline constexpr std::size_t kMaxAnnotationPathNumbers = 100000;
 // Operands beyond this many pile up only from junk content; the oldest are discarded.
 inline constexpr std::size_t kMaxOperandStack = 100000;
+
+// Memory one page's render may take, all together: decoded stream data (content,
+// images, fonts, functions), decoded pictures and the page's surfaces (the 24-bit bitmap
+// and the drawing surface, 7 bytes a pixel). A page past it fails as too large instead of
+// taking the machine's memory; 1 GiB renders A0 at 300 dpi with room for its pictures.
+inline constexpr std::uint64_t kMaxPageBytes = std::uint64_t{1} << 30;
+
+// Decoded streams a document keeps for the pages that share them (a content stream
+// used by every page): beyond this they are decoded again where they are used.
+inline constexpr std::size_t kMaxSharedStreamBytes = std::size_t{256} << 20;
+
+// An object stream decodes to more than this only as a bomb: it holds dictionaries and
+// arrays, never stream data, and large real ones stay at a few megabytes.
+inline constexpr std::size_t kMaxObjectStreamBytes = std::size_t{256} << 20;
 
 // A 24-bit page bitmap larger than this is refused with a render error instead of
 // being allocated: 400 megapixels is A0 at 600 dpi with room to spare.
@@ -233,6 +258,12 @@ inline constexpr std::uint64_t kMaxJBIG2TotalPixels = 2 * kMaxBilevelPixels;
 // largest page. Ends streams that loop on decoded counts (instances, symbols, rows)
 // without ever running out of coded bytes.
 inline constexpr std::uint64_t kMaxJBIG2Work = 8 * kMaxBilevelPixels;
+
+// Segments read from one JBIG2 stream and its globals together. Each costs a record of its
+// own even when it is a few bytes of zeros, so a stream of nothing but headers (megabytes
+// of zeros behind a filter) would otherwise cost ten times its size; real streams hold a
+// few segments per page and symbol dictionary.
+inline constexpr std::size_t kMaxJBIG2Segments = 65536;
 
 // Symbols one JBIG2 symbol dictionary or text region may reference; each costs a
 // table entry even when empty, and real documents use a few thousand.

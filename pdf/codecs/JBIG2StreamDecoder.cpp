@@ -11,6 +11,7 @@
 #include "pdf/codecs/JBIG2SymbolDictionary.h"
 #include "pdf/codecs/JBIG2TextRegion.h"
 #include "pdf/core/PDFError.h"
+#include "platform/Limits.h"
 
 namespace rastelle::jbig2 {
 
@@ -72,6 +73,12 @@ TSegmentHeader ReadSegmentHeader(TStreamReader& R) {
 }
 
 TJBIG2StreamDecoder::TJBIG2StreamDecoder(const TJBIG2Budget& Budget) : FBitmapFactory(Budget) {}
+
+bool TJBIG2StreamDecoder::SegmentLimitReached(std::size_t Count) {
+  if (Count < limits::kMaxJBIG2Segments) return false;
+  Warn("more than " + std::to_string(limits::kMaxJBIG2Segments) + " segments: the rest is passed over");
+  return true;
+}
 TJBIG2StreamDecoder::~TJBIG2StreamDecoder() = default;
 
 void TJBIG2StreamDecoder::decodeJBIG2(std::span<const std::uint8_t> Data) {
@@ -102,6 +109,7 @@ void TJBIG2StreamDecoder::ReadSegments(std::span<const std::uint8_t> Data, bool 
   TStreamReader R(Data);
   if (!RandomAccess) {
     while (R.Remaining() > 0) {
+      if (SegmentLimitReached(segments.size())) return;
       TSegmentHeader H = ReadSegmentHeader(R);
       if (R.BufferOverrun()) break;
       if (H.Type() == stEndOfFile) return;
@@ -133,6 +141,7 @@ void TJBIG2StreamDecoder::ReadSegments(std::span<const std::uint8_t> Data, bool 
   // Random access: all headers first, then the data of each in the same order.
   std::vector<TSegmentHeader> Headers;
   while (R.Remaining() > 0) {
+    if (SegmentLimitReached(Headers.size())) break;
     TSegmentHeader H = ReadSegmentHeader(R);
     if (R.BufferOverrun()) break;
     const bool End = H.Type() == stEndOfFile;

@@ -53,6 +53,8 @@ class TJBIG2StreamDecoder {
   void ReadSegments(std::span<const std::uint8_t> Data, bool RandomAccess);
   // False when the segment ends the reading (end of file, unknown type).
   bool HandleSegment(TSegmentHeader Header, std::span<const std::uint8_t> Data);
+  // True (with a warning) once Count segments are as many as one stream may hold.
+  bool SegmentLimitReached(std::size_t Count);
   std::unique_ptr<TSegment> CreateSegment(TSegmentHeader Header, std::span<const std::uint8_t> Data);
 
   std::span<const std::uint8_t> globalData;

@@ -7,6 +7,7 @@
 
 #include "pdf/core/PDFChars.h"
 #include "pdf/core/PDFPageTree.h"
+#include "pdf/core/PDFSharedStreams.h"
 #include "pdf/core/RawAnalyser.h"
 #include "pdf/core/XRefReader.h"
 #include "platform/Crypto.h"
@@ -32,7 +33,7 @@ std::optional<std::string> VersionAt(std::string_view S, std::size_t At) {
 
 }  // namespace
 
-TPDFDocument::TPDFDocument() {
+TPDFDocument::TPDFDocument() : FSharedStreams(std::make_unique<TPDFSharedStreams>()) {
   FStructure.SetOnIndObjLookup([this](std::int32_t ObjNum, std::int32_t) { return GetIndirectObject(ObjNum); });
   FStructure.SetOnNewIndObj([this](TPDFObject* Obj, std::int32_t& ObjNum, std::int32_t& GenNum) {
     ObjNum = (FIndObjIndex.empty() ? 0 : FIndObjIndex.back()) + 1;
@@ -53,6 +54,7 @@ TPDFDocument::~TPDFDocument() = default;
 
 void TPDFDocument::Reset() {
   FPageTree.reset();
+  FSharedStreams->Clear();
   FIndObjList.clear();
   FIndObjIndex.clear();
   FIndObjKey.clear();

@@ -16,6 +16,7 @@ namespace rastelle {
 
 class TPDFDocument;
 class TPDFPageTree;
+class TPDFSharedStreams;
 
 enum TFPLLoadResult { lrOkay, lrWrongPassword, lrError };
 
@@ -94,6 +95,7 @@ class TPDFDocument {
   TPDFDictionary* RootDict() const;
   TPDFDictionary* PagesDict() const { return FPagesDict; }
   TPDFPageTree& PageTree() { return *FPageTree; }
+  TPDFSharedStreams& SharedStreams() { return *FSharedStreams; }
   bool Repaired() const { return FRepaired; }
   bool Linearized() const { return FLinearized; }
   bool NoPagesDict() const { return FNoPagesDict; }
@@ -166,6 +168,7 @@ class TPDFDocument {
   std::vector<std::size_t> FIndObjKey;     // slot index for each entry of FIndObjIndex
   std::vector<std::unique_ptr<TPDFObjectStream>> FObjectStreams;
   std::unique_ptr<TPDFPageTree> FPageTree;
+  std::unique_ptr<TPDFSharedStreams> FSharedStreams;
   TPDFSecurityHandler FSecurity;
   bool FRepaired = false;
   bool FLinearized = false;

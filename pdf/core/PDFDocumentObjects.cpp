@@ -6,6 +6,7 @@
 #include "pdf/core/PDFChars.h"
 #include "pdf/core/PDFDocument.h"
 #include "platform/Limits.h"
+#include "platform/PageBudget.h"
 
 namespace rastelle {
 
@@ -161,7 +162,11 @@ TPDFObjectStream* TPDFDocument::ObjectStream(std::int32_t Number) {
   auto cache = std::make_unique<TPDFObjectStream>();
   cache->First = stream->Dictionary()->IntValue("First");
   cache->N = stream->Dictionary()->IntValue("N");
-  cache->DecodedStream = stream->GetDecodedStream();
+  {
+    // Document data, decoded once whichever page asks first: no page pays for it.
+    TPageBudgetPause notThePage;
+    cache->DecodedStream = stream->GetDecodedStream(limits::kMaxObjectStreamBytes);
+  }
   const std::size_t first = cache->First > 0 ? static_cast<std::size_t>(cache->First) : 0;
   const std::string index = "[ " + cache->DecodedStream.substr(0, first) + " ]";
   cache->IndexArray = PDFAs<TPDFArray>(FStructure.Decode(index));
@@ -178,12 +183,17 @@ TPDFObject* TPDFDocument::ParseCompressed(TPDFIndObj& Slot) {
   const auto k = static_cast<std::int64_t>(Slot.FObjStrIndex) * 2;
   auto* num = PDFAs<TPDFNumeric>(os->IndexArray->Items(k));
   auto* off = PDFAs<TPDFNumeric>(os->IndexArray->Items(k + 1));
-  if (!num || !off || num->AsInteger() != Slot.FObjNum || off->AsDouble() < 0) return nullptr;
-  const std::size_t start = static_cast<std::size_t>(os->First) + static_cast<std::size_t>(off->AsDouble());
+  const auto offset = off ? off->AsWholeNumber() : std::nullopt;
+  if (!num || !offset || num->AsInteger() != Slot.FObjNum || *offset < 0 ||
+      static_cast<std::uint64_t>(*offset) > os->DecodedStream.size())
+    return nullptr;
+  const std::size_t start = static_cast<std::size_t>(os->First) + static_cast<std::size_t>(*offset);
   std::size_t end = os->DecodedStream.size();
   if (Slot.FObjStrIndex < os->N - 1)
-    if (auto* next = PDFAs<TPDFNumeric>(os->IndexArray->Items(k + 3)); next && next->AsDouble() >= 0)
-      end = std::min(end, static_cast<std::size_t>(os->First) + static_cast<std::size_t>(next->AsDouble()));
+    if (auto* next = PDFAs<TPDFNumeric>(os->IndexArray->Items(k + 3)))
+      if (const auto following = next->AsWholeNumber();
+          following && *following >= 0 && static_cast<std::uint64_t>(*following) <= os->DecodedStream.size())
+        end = std::min(end, static_cast<std::size_t>(os->First) + static_cast<std::size_t>(*following));
   if (start > end) return nullptr;
   const std::string text = std::to_string(Slot.FObjNum) + " " + std::to_string(Slot.FGenNum) + " obj\r" +
                            os->DecodedStream.substr(start, end - start);

@@ -163,6 +163,11 @@ std::int32_t TPDFNumeric::AsInteger() const noexcept {
   if (R >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(R);
 }
+std::optional<std::int64_t> TPDFNumeric::AsWholeNumber() const noexcept {
+  constexpr double kLimit = 9007199254740992.0;  // 2^53
+  if (!(std::fabs(FValue) < kLimit)) return std::nullopt;  // NaN fails as well
+  return static_cast<std::int64_t>(FValue);
+}
 TPDFObject* TPDFNumeric::Create(TPDFStructure& Owner) const { return Owner.NewNumeric(0); }
 void TPDFNumeric::OutputAt(std::string& Out, int) const { AppendPDFNumber(Out, FValue, Owner().PDFPrecNum); }
 

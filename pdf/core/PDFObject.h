@@ -7,6 +7,7 @@
 //   auto* Font = PDFAs<TPDFDictionary>(PDFResolve(Res->FindValueByKeyName("Font")));
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -146,6 +147,9 @@ class TPDFNumeric final : public TPDFObject {
   double AsDouble() const noexcept { return FValue; }
   // Rounded to nearest, ties to even, saturated to the 32-bit range (NaN gives 0).
   std::int32_t AsInteger() const noexcept;
+  // Offsets, lengths and counts read from a file: the value cut to a whole number when it
+  // lies within ±2^53 (far beyond any file), else nothing; never an overflowing conversion.
+  std::optional<std::int64_t> AsWholeNumber() const noexcept;
   void SetTo(double Value) noexcept { FValue = Value; Changed(); }
   TPDFObject* Create(TPDFStructure& Owner) const override;
   void OutputAt(std::string& Out, int Depth) const override;

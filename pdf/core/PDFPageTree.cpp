@@ -1,6 +1,7 @@
 #include "pdf/core/PDFPageTree.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "pdf/core/PDFDocument.h"
 #include "platform/Limits.h"
@@ -26,79 +27,55 @@ TPDFPageTree::TPDFPageTree(TPDFDocument& Document, TPDFDictionary* Root) : FDocu
 }
 
 std::int32_t TPDFPageTree::PageCount() {
-  const std::int32_t count = FPagesDict ? std::max(0, FPagesDict->IntValue("Count")) : 0;
-  // Count is untrusted: remember found pages only up to what the file could hold.
-  const std::size_t keep = std::min<std::size_t>(static_cast<std::size_t>(count), FDocument->Source().size() / 8 + 1);
-  if (FKnownPages.size() != keep) {
-    FKnownPages.resize(keep, nullptr);
-    FLookedUp.resize(keep, false);
-  }
-  return count;
+  WalkTree();
+  return static_cast<std::int32_t>(FPages.size());
 }
 
 TPDFDictionary* TPDFPageTree::GetPage(std::int32_t PageNum) {
-  const std::int32_t count = PageCount();
-  if (!FPagesDict || PageNum < 1 || PageNum > count) return nullptr;
-  const auto slot = static_cast<std::size_t>(PageNum - 1);
-  if (slot < FLookedUp.size() && FLookedUp[slot]) return FKnownPages[slot];
-
-  TPDFDictionary* page = nullptr;
-  // Fast path: a flat tree whose Kids are exactly the pages.
-  if (auto* kids = FPagesDict->ValueAs<TPDFArray>("Kids"); kids && kids->Count() == static_cast<std::size_t>(count)) {
-    if (auto* ref = PDFAs<TPDFIndRef>(kids->Items(PageNum - 1))) {
-      if (auto* d = PDFAs<TPDFDictionary>(ref->Obj())) {
-        const std::string type = d->DictType();
-        if (type == "Page" || d->FindIndexByKeyName("Contents") >= 0) {
-          page = d;
-          FParentNode = FPagesDict;
-        }
-      }
-    }
-  }
-  if (!page) {
-    std::int32_t before = 0;
-    page = FindInKids(FPagesDict, PageNum, before, 0);
-  }
-  if (slot < FKnownPages.size()) {
-    FKnownPages[slot] = page;
-    FLookedUp[slot] = true;
-  }
-  return page;
+  WalkTree();
+  if (PageNum < 1 || static_cast<std::size_t>(PageNum) > FPages.size()) return nullptr;
+  const TPageEntry& entry = FPages[static_cast<std::size_t>(PageNum - 1)];
+  FParentNode = entry.Parent;
+  return entry.Page;
 }
 
-TPDFDictionary* TPDFPageTree::FindInKids(TPDFDictionary* Node, std::int32_t PageNum, std::int32_t& Before, int Depth) {
-  if (Depth >= limits::kMaxPageTreeDepth) return nullptr;
-  auto* kids = Node->ValueAs<TPDFArray>("Kids");
-  if (!kids) return nullptr;
-  for (std::size_t i = 0; i < kids->Count(); ++i) {
-    auto* ref = PDFAs<TPDFIndRef>(kids->Items(static_cast<std::int64_t>(i)));
+void TPDFPageTree::WalkTree() {
+  if (FWalked) return;
+  FWalked = true;
+  if (!FPagesDict) return;
+  struct TLevel {
+    TPDFDictionary* Node;
+    TPDFArray* Kids;
+    std::size_t Next;
+  };
+  std::vector<TLevel> path;
+  std::unordered_set<TPDFDictionary*> expanded{FPagesDict};
+  auto enter = [&](TPDFDictionary* Node) {
+    if (auto* kids = Node->ValueAs<TPDFArray>("Kids")) path.push_back({Node, kids, 0});
+  };
+  enter(FPagesDict);
+  while (!path.empty()) {
+    TLevel& level = path.back();
+    if (level.Next >= level.Kids->Count()) {
+      path.pop_back();
+      continue;
+    }
+    const auto i = static_cast<std::int64_t>(level.Next++);
+    auto* ref = PDFAs<TPDFIndRef>(level.Kids->Items(i));
     if (!ref) continue;
+    TPDFDictionary* node = level.Node;
     auto* d = PDFAs<TPDFDictionary>(ref->Obj());
     if (!d) {
       // A broken reference becomes a blank Letter page, so the rest of the tree counts.
-      d = BlankPage(Node);
-      if (TPDFIndRef* blank = FDocument->Structure().MakeIndirect(d)) kids->Replace(static_cast<std::int64_t>(i), blank);
+      d = BlankPage(node);
+      if (TPDFIndRef* blank = FDocument->Structure().MakeIndirect(d)) level.Kids->Replace(i, blank);
     }
-    if (d == Node) continue;  // a node listing itself
     if (IsPagesNode(d)) {
-      auto* count = PDFAs<TPDFNumeric>(d->FindValueByKeyName("Count", true));
-      const double c = count ? std::max(0.0, count->AsDouble()) : 0;
-      if (Before + c < PageNum) {
-        Before += static_cast<std::int32_t>(c);
-        continue;
-      }
-      FParentNode = d;
-      return FindInKids(d, PageNum, Before, Depth + 1);
+      if (path.size() < static_cast<std::size_t>(limits::kMaxPageTreeDepth) && expanded.insert(d).second) enter(d);
+      continue;
     }
-    if (d->DictType() == "Page") {
-      if (Before + 1 == PageNum) {
-        FParentNode = Node;
-        return d;
-      }
-      ++Before;
-    }
+    if (d->DictType() == "Page" || d->FindIndexByKeyName("Contents") >= 0) FPages.push_back({d, node});
   }
-  return nullptr;
 }
 
 TPDFDictionary* TPDFPageTree::BlankPage(TPDFDictionary* Parent) {

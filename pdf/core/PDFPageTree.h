@@ -1,6 +1,8 @@
 #pragma once
-// TPDFPageTree: pages of a document by 1-based number. Flat trees are indexed directly,
-// deeper ones walked skipping whole subtrees by their Count; found pages are remembered.
+// TPDFPageTree: pages of a document by 1-based number. The tree is walked once, in
+// order, when first asked: the Count entries are not trusted (a file can claim billions
+// of pages), and a node reached a second time (a cycle, or a subtree listed twice) is not
+// expanded again, so the walk costs no more than the Kids arrays the file holds.
 // One page is always selected when there is a tree.
 #include <cstdint>
 #include <string_view>
@@ -45,7 +47,7 @@ class TPDFPageTree {
   double DefaultPageHeight = 792;
 
  private:
-  TPDFDictionary* FindInKids(TPDFDictionary* Node, std::int32_t PageNum, std::int32_t& Before, int Depth);
+  void WalkTree();
   TPDFDictionary* BlankPage(TPDFDictionary* Parent);
   void MeasurePage();
 
@@ -54,8 +56,12 @@ class TPDFPageTree {
   std::int32_t FPage = 0;
   TPDFDictionary* FParentNode = nullptr;
   TPDFDictionary* FPageDict = nullptr;
-  std::vector<TPDFDictionary*> FKnownPages;
-  std::vector<bool> FLookedUp;  // FKnownPages[i] holds a lookup result, even a nullptr
+  struct TPageEntry {
+    TPDFDictionary* Page;
+    TPDFDictionary* Parent;  // the node whose Kids list the page
+  };
+  std::vector<TPageEntry> FPages;
+  bool FWalked = false;
   double FPageWidth = 0, FPageHeight = 0;
   bool GotPageSize = false;
 };

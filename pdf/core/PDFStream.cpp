@@ -1,5 +1,7 @@
 #include "pdf/core/PDFStream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <iterator>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "pdf/core/PDFTextString.h"
 #include "pdf/core/StreamFilters.h"
 #include "platform/Limits.h"
+#include "platform/PageBudget.h"
 
 namespace rastelle {
 
@@ -61,16 +64,37 @@ std::vector<TFilterStep> FilterChain(const TPDFDictionary& D, const TPDFIndObjLo
   return Steps;
 }
 
-std::string Decode(const TPDFStream& S, const TPDFIndObjLookup* Lookup) {
+// The most the filters of a stream of Encoded bytes may make: a chain that expands its
+// input more than limits::kMaxDecodeRatio times is a bomb and is cut there.
+std::size_t DecodedSizeBound(std::size_t Encoded, std::size_t MaxOutput) {
+  const std::uint64_t byRatio = std::max<std::uint64_t>(limits::kMinBombBytes, std::uint64_t{Encoded} * limits::kMaxDecodeRatio);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(MaxOutput, byRatio));
+}
+
+std::string Decode(const TPDFStream& S, const TPDFIndObjLookup* Lookup, std::size_t MaxOutput) {
   std::vector<TFilterStep> Steps = FilterChain(*S.Dictionary(), Lookup);
   if (Steps.empty()) return S.Stream();
   if (Steps.size() > limits::kMaxFilterChain) Steps.resize(limits::kMaxFilterChain);
+  const std::size_t bound = DecodedSizeBound(S.Stream().size(), MaxOutput);
+  // On a page being rendered the decoded bytes count against the page's budget: a stage
+  // stops one byte past what the page may still take, so a bomb is caught before it has
+  // filled the memory.
+  const std::uint64_t left = PageBytesLeft();
+  const std::size_t cap = static_cast<std::size_t>(std::min<std::uint64_t>(bound, left == UINT64_MAX ? left : left + 1));
   std::string Data = S.Stream();
+  bool decoded = false;
   for (const TFilterStep& Step : Steps) {
     const TFilterKind Kind = StreamFilterKindFromName(Step.Name);
     if (IsImageFilter(Kind) || Kind == fkCrypt || Kind == fkUnknown) continue;
-    Data = DecodeFilter(Kind, Data, Step.Params ? ReadParams(*Step.Params) : TFilterParams{});
+    Data = DecodeFilter(Kind, Data, Step.Params ? ReadParams(*Step.Params) : TFilterParams{}, cap);
+    decoded = true;
+    if (Data.size() > left) ChargePageBytes(Data.size(), "decoded stream data");
+    if (Data.size() >= bound && bound < MaxOutput && left != UINT64_MAX)
+      throw EPageTooLarge("Page too large: a stream of " + std::to_string(S.Stream().size()) +
+                          " bytes expands more than " + std::to_string(limits::kMaxDecodeRatio) +
+                          " times (a decompression bomb)");
   }
+  if (decoded) ChargePageBytes(Data.size(), "decoded stream data");
   return Data;
 }
 
@@ -107,10 +131,12 @@ bool TPDFStream::ReadFromStream(std::istream& In, bool Deflate) {
   return true;
 }
 
-std::string TPDFStream::GetDecodedStream() const { return Decode(*this, nullptr); }
+std::string TPDFStream::GetDecodedStream() const { return Decode(*this, nullptr, limits::kMaxDecodedStreamBytes); }
+
+std::string TPDFStream::GetDecodedStream(std::size_t MaxBytes) const { return Decode(*this, nullptr, MaxBytes); }
 
 std::string TPDFStream::GetDecodedStreamWithLookup(const TPDFIndObjLookup& Lookup) const {
-  return Decode(*this, &Lookup);
+  return Decode(*this, &Lookup, limits::kMaxDecodedStreamBytes);
 }
 
 std::u16string TPDFStream::GetDecodedTextStream() const { return DecodePDFTextString(GetDecodedStream()); }

@@ -43,7 +43,11 @@ class TPDFStream final : public TPDFObject {
   // RunLength, with predictors from DecodeParms or DP); image filters, Crypt and unknown
   // names are passed over. References in Filter and DecodeParms are resolved through the
   // arena. Never throws for damaged data: what could be decoded is returned.
+  // On a thread rendering a page the decoded bytes are charged to the page's budget, and
+  // a budget passed or a decompression bomb throws EPageTooLarge (platform/PageBudget.h).
   std::string GetDecodedStream() const;
+  // The same, stopping at MaxBytes: for consumers that know how much they can use.
+  std::string GetDecodedStream(std::size_t MaxBytes) const;
   // The same, resolving references through Lookup instead of the arena.
   std::string GetDecodedStreamWithLookup(const TPDFIndObjLookup& Lookup) const;
   // The decoded bytes read as a text string (UTF-16 after a byte-order mark, else

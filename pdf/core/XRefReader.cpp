@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -36,9 +37,11 @@ std::optional<std::int64_t> ReadDigits(std::string_view S, std::size_t& Pos) {
   return WholeNumber(S.substr(start, Pos - start));
 }
 
-std::int64_t NumberValue(const TPDFDictionary* D, std::string_view Key, std::int64_t Default) {
+// The whole number under Key; Default when it is missing, Invalid when it is no usable number.
+std::int64_t NumberValue(const TPDFDictionary* D, std::string_view Key, std::int64_t Default,
+                         std::int64_t Invalid = -1) {
   const auto* n = D ? PDFAs<TPDFNumeric>(D->FindValueByKeyName(Key)) : nullptr;
-  return n ? static_cast<std::int64_t>(n->AsDouble()) : Default;
+  return n ? n->AsWholeNumber().value_or(Invalid) : Default;
 }
 
 }  // namespace
@@ -77,15 +80,33 @@ std::int64_t TPDFXRefReader::FindXRefPos() const {
 bool TPDFXRefReader::ReadXRef(std::int64_t Start) {
   FVisited.clear();
   FDepth = 0;
-  return ReadSection(Start);
+  // Sections wait on a stack rather than in recursion: a chain of thousands of Prev links
+  // must not take the call stack with it. Popping the newest first reads them in the
+  // order a depth-first walk would: a hybrid table's stream before its Prev.
+  FPending.assign(1, {Start, true});
+  while (!FPending.empty()) {
+    const TPendingSection next = FPending.back();
+    FPending.pop_back();
+    // A chained section that fails fails the whole read; the extra stream of a hybrid
+    // file is read for what it adds.
+    if (!ReadSection(next.Start, next.Chained) && next.Chained) {
+      FPending.clear();
+      return false;
+    }
+  }
+  return true;
 }
 
-bool TPDFXRefReader::ReadSection(std::int64_t Start) {
+bool TPDFXRefReader::ReadSection(std::int64_t Start, bool Chained) {
+  // A number outside any file's range is no offset (and its negation, reported below,
+  // must not overflow).
+  if (Start <= -kMaxFileOffset || Start >= kMaxFileOffset) return false;
   if (OnXRefRead) OnXRefRead(Start);
   const std::int64_t pos = Start + FOffset;
   // A section read before means a Prev loop; a chain this long means a broken file.
-  bool ok = pos >= 0 && static_cast<std::uint64_t>(pos) < FSource.size() && FVisited.insert(pos).second &&
-            FDepth < limits::kMaxXRefSections;
+  bool ok = pos >= 0 && static_cast<std::uint64_t>(pos) < FSource.size() &&
+            FVisited.insert(pos).second && FDepth < limits::kMaxXRefSections;
+  FChained = Chained;
   if (ok) {
     ++FDepth;
     // Offsets may be a little off, and may point at white space that pads the section
@@ -160,16 +181,18 @@ bool TPDFXRefReader::ReadTrailerAfterTable(std::size_t Pos) {
   }
   if (!trailer) return false;
   if (OnXRefTrailer) OnXRefTrailer(trailer->Output());
-  if (const auto* stm = PDFAs<TPDFNumeric>(trailer->FindValueByKeyName("XRefStm"))) {
-    FHybrid = true;
-    ReadSection(static_cast<std::int64_t>(stm->AsDouble()));
+  const bool chained = FChained;
+  if (PDFAs<TPDFNumeric>(trailer->FindValueByKeyName("Prev"))) {
+    const std::int64_t next = NumberValue(trailer, "Prev", 0, kMaxFileOffset);
+    if (next == FLastStartPos) return false;
+    FLastStartPos = next;
+    FPending.push_back({next, chained});
   }
-  const auto* prev = PDFAs<TPDFNumeric>(trailer->FindValueByKeyName("Prev"));
-  if (!prev) return true;
-  const auto next = static_cast<std::int64_t>(prev->AsDouble());
-  if (next == FLastStartPos) return false;
-  FLastStartPos = next;
-  return ReadSection(next);
+  if (PDFAs<TPDFNumeric>(trailer->FindValueByKeyName("XRefStm"))) {
+    FHybrid = true;
+    FPending.push_back({NumberValue(trailer, "XRefStm", 0, kMaxFileOffset), false});
+  }
+  return true;
 }
 
 std::int32_t TPDFXRefReader::OwnObjectNumber(std::size_t Pos) const {
@@ -216,19 +239,22 @@ bool TPDFXRefReader::ReadXRefStream(std::size_t Pos) {
   for (int i = 0; i < 3; ++i) {
     const auto* n = PDFAs<TPDFNumeric>(w->Items(i));
     if (!n) return false;
-    widths[i] = static_cast<int>(std::clamp(n->AsDouble(), 0.0, 8.0));
+    widths[i] = static_cast<int>(std::clamp(n->AsWholeNumber().value_or(0), std::int64_t{0}, std::int64_t{8}));
   }
   std::vector<std::pair<std::int64_t, std::int64_t>> sections;
   if (auto* index = PDFAs<TPDFArray>(dict->FindValueByKeyName("Index"))) {
     for (std::size_t i = 0; i + 1 < index->Count(); i += 2) {
       const auto* a = PDFAs<TPDFNumeric>(index->Items(static_cast<std::int64_t>(i)));
       const auto* b = PDFAs<TPDFNumeric>(index->Items(static_cast<std::int64_t>(i + 1)));
-      if (a && b) sections.emplace_back(static_cast<std::int64_t>(a->AsDouble()), static_cast<std::int64_t>(b->AsDouble()));
+      const auto first = a ? a->AsWholeNumber() : std::nullopt;
+      const auto count = b ? b->AsWholeNumber() : std::nullopt;
+      if (first && count && *first >= 0 && *first <= std::numeric_limits<std::int32_t>::max())
+        sections.emplace_back(*first, *count);
     }
   } else {
     sections.emplace_back(0, size);
   }
-  const std::int64_t prev = NumberValue(dict, "Prev", 0);
+  const std::int64_t prev = NumberValue(dict, "Prev", 0, kMaxFileOffset);
 
   // The stream data follows "stream" and one line end.
   std::size_t p = s.find("stream", std::min(Pos + static_cast<std::size_t>(dictLength), s.size()));
@@ -246,7 +272,14 @@ bool TPDFXRefReader::ReadXRefStream(std::size_t Pos) {
     if (hasData && length && length->AsDouble() > 0) {
       const std::size_t n = static_cast<std::size_t>(std::min<double>(length->AsDouble(), static_cast<double>(s.size() - p)));
       TPDFStream* stream = scratch.NewStreamWithDict(dict, std::string(s.substr(p, n)));
-      data = stream->GetDecodedStream();
+      // Nothing past the entries the sections name is decoded (a bomb behind the table's
+      // filter stops there); a predictor adds one byte to each entry's row.
+      std::uint64_t entries = 0;
+      for (const auto& section : sections)
+        entries += static_cast<std::uint64_t>(std::clamp<std::int64_t>(section.second, 0, INT32_MAX));
+      const auto width = static_cast<std::uint64_t>(widths[0] + widths[1] + widths[2] + 1);
+      data = stream->GetDecodedStream(
+          static_cast<std::size_t>(std::min<std::uint64_t>(entries * width, limits::kMaxDecodedStreamBytes)));
     }
   }
 
@@ -283,8 +316,8 @@ bool TPDFXRefReader::ReadXRefStream(std::size_t Pos) {
     }
   }
   if (OnXRefTrailer) OnXRefTrailer(dict->Output());
-  if (prev < 1) return true;
-  return ReadSection(prev);
+  if (prev >= 1) FPending.push_back({prev, FChained});
+  return true;
 }
 
 }  // namespace rastelle

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rastelle {
 
@@ -40,7 +41,15 @@ class TPDFXRefReader {
   std::int64_t FOffset = 0;         // added to every offset read
 
  private:
-  bool ReadSection(std::int64_t Start);
+  // Beyond any offset a file can have; also what an unusable Prev number is taken for.
+  static constexpr std::int64_t kMaxFileOffset = std::int64_t{1} << 53;
+  struct TPendingSection {
+    std::int64_t Start;
+    bool Chained;  // reached through Prev from the first section, not a hybrid's stream
+  };
+
+  // Reads one section; the sections it names are queued on FPending.
+  bool ReadSection(std::int64_t Start, bool Chained);
   bool ReadClassicTable(std::size_t Pos);
   bool ReadXRefStream(std::size_t Pos);
   bool ReadTrailerAfterTable(std::size_t Pos);
@@ -49,6 +58,8 @@ class TPDFXRefReader {
   std::string_view FSource;
   std::set<std::int64_t> FVisited;  // sections read so far: a Prev loop ends the chain
   int FDepth = 0;
+  std::vector<TPendingSection> FPending;
+  bool FChained = true;  // of the section being read
 };
 
 }  // namespace rastelle

@@ -16,6 +16,7 @@
 #include "pdf/render/PDFRenderer.h"
 #include "pdf/render/RenderDriver.h"
 #include "platform/Crypto.h"
+#include "platform/AtomicFile.h"
 #include "platform/Files.h"
 
 namespace rastelle {
@@ -259,8 +260,13 @@ int TFolioPDF::Render(double DPI, int Page, int Options, std::string& Out) {
     if (!fonts) fonts = std::make_shared<TPDFDocumentFonts>();
     request.Fonts = fonts;
     return rastelle::RenderPageToStream(*FSelDoc, request, FLastRenderError, Out) ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    FLastRenderError = "Not enough memory to render the page";
+    return 0;
   } catch (const std::exception& e) {
-    if (FLastRenderError.empty()) FLastRenderError = e.what();
+    // Whatever ended the page (its budget passed, a broken drawing) is the reason now,
+    // not an earlier warning.
+    FLastRenderError = e.what();
     return 0;
   }
 }
@@ -269,18 +275,22 @@ int TFolioPDF::RenderPageToFile(double DPI, int Page, int Options, const std::st
   FLastRenderError.clear();
   if (!FSelDoc) return 0;
   const int selected = FSelDoc->PageTree().Page();
-  std::ofstream file(std::filesystem::u8path(FileName), std::ios::binary | std::ios::trunc);
-  if (!file) return 2;
-  std::string bytes;
-  const int result = Render(DPI, Page, Options, bytes);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  FSelDoc->PageTree().SetPage(selected);
-  if (!file) {
-    if (FLastRenderError.empty()) FLastRenderError = "Could not write " + FileName;
-    return 0;
+  try {
+    // Opened first so an unwritable folder fails before the render; the name gets the
+    // picture only once it is complete, and a failed render leaves no file at all.
+    TAtomicFile file(FileName);
+    std::string bytes;
+    const int result = Render(DPI, Page, Options, bytes);
+    FSelDoc->PageTree().SetPage(selected);
+    if (result != 1) return result;
+    file.Write(bytes);
+    file.Commit();
+    return result;
+  } catch (const EFileWriteError& e) {
+    FSelDoc->PageTree().SetPage(selected);
+    FLastRenderError = e.what();
+    return 2;
   }
-  return result;
 }
 
 int TFolioPDF::RenderPageToStream(double DPI, int Page, int Options, std::ostream& Target) {

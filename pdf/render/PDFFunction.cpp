@@ -61,24 +61,22 @@ TPDFType0Function::TPDFType0Function(TDoubles Domain, TDoubles Range, std::vecto
   FSteps = FSize.empty() ? 2 : FSize[0];
 }
 
-void TPDFType0Function::Expand() {
-  FIsExpanded = true;
-  if (FBitsPerSample <= 0 || FBitsPerSample > 32) return;
-  const std::size_t count = FSamples.size() * 8 / static_cast<std::size_t>(FBitsPerSample);
-  FExpanded.resize(count);
-  std::size_t bit = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint64_t v = 0;
-    for (int b = 0; b < FBitsPerSample; ++b, ++bit) {
-      const unsigned char byte = static_cast<unsigned char>(FSamples[bit >> 3]);
-      v = (v << 1) | ((byte >> (7 - (bit & 7))) & 1);
-    }
-    FExpanded[i] = static_cast<double>(v);
+double TPDFType0Function::Sample(std::size_t Index) const {
+  if (FBitsPerSample <= 0 || FBitsPerSample > 32) return 0;
+  const auto bits = static_cast<std::size_t>(FBitsPerSample);
+  // A sample past the data (short or cut off) reads as 0.
+  if (Index >= FSamples.size() * 8 / bits) return 0;
+  if (bits == 8) return static_cast<unsigned char>(FSamples[Index]);
+  std::size_t bit = Index * bits;
+  std::uint64_t v = 0;
+  for (std::size_t b = 0; b < bits; ++b, ++bit) {
+    const unsigned char byte = static_cast<unsigned char>(FSamples[bit >> 3]);
+    v = (v << 1) | ((byte >> (7 - (bit & 7))) & 1);
   }
+  return static_cast<double>(v);
 }
 
 TDoubles TPDFType0Function::RunFunction(const TDoubles& Input) {
-  if (!FIsExpanded) Expand();
   const int inputs = FInputValueCount, outputs = FOutputValueCount;
   std::vector<int> lo(inputs), hi(inputs);
   std::vector<double> frac(inputs);
@@ -138,7 +136,7 @@ TDoubles TPDFType2Function::RunFunction(const TDoubles& Input) {
 // --- type 3 ---------------------------------------------------------------------------
 
 TPDFType3Function::TPDFType3Function(TDoubles Domain, TDoubles Range,
-                                     std::vector<std::unique_ptr<TPDFFunction>> Functions, TDoubles Bounds,
+                                     std::vector<std::shared_ptr<TPDFFunction>> Functions, TDoubles Bounds,
                                      TDoubles Encode)
     : TPDFFunction(3, std::move(Domain), std::move(Range)),
       FNArray(std::move(Functions)),

@@ -34,7 +34,7 @@ class TPDFFunction {
 };
 
 // Sampled function: multilinear interpolation between samples (Order is read but the
-// interpolation is always linear).
+// interpolation is always linear). Samples are read from the packed bits as needed.
 class TPDFType0Function final : public TPDFFunction {
  public:
   TPDFType0Function(TDoubles Domain, TDoubles Range, std::vector<int> Size, int BitsPerSample, TDoubles Encode,
@@ -42,15 +42,12 @@ class TPDFType0Function final : public TPDFFunction {
   TDoubles RunFunction(const TDoubles& Input) override;
 
  private:
-  void Expand();
-  double Sample(std::size_t Index) const { return Index < FExpanded.size() ? FExpanded[Index] : 0; }
+  double Sample(std::size_t Index) const;
 
   std::vector<int> FSize;
   int FBitsPerSample;
   TDoubles FEncode, FDecode;
   std::string FSamples;
-  TDoubles FExpanded;
-  bool FIsExpanded = false;
 };
 
 // Exponential interpolation: C0 + x^N × (C1 − C0), neither domain nor range applied.
@@ -67,12 +64,13 @@ class TPDFType2Function final : public TPDFFunction {
 // Stitching: the domain is cut at Bounds and each piece handed to its own function.
 class TPDFType3Function final : public TPDFFunction {
  public:
-  TPDFType3Function(TDoubles Domain, TDoubles Range, std::vector<std::unique_ptr<TPDFFunction>> Functions,
+  // A part may serve several pieces, or several stitching functions (files share them).
+  TPDFType3Function(TDoubles Domain, TDoubles Range, std::vector<std::shared_ptr<TPDFFunction>> Functions,
                     TDoubles Bounds, TDoubles Encode);
   TDoubles RunFunction(const TDoubles& Input) override;
 
  private:
-  std::vector<std::unique_ptr<TPDFFunction>> FNArray;
+  std::vector<std::shared_ptr<TPDFFunction>> FNArray;
   TDoubles FBounds, FEncode;
 };
 

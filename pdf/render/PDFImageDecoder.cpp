@@ -18,6 +18,7 @@
 #include "pdf/render/PDFDevice.h"
 #include "platform/LargePages.h"
 #include "platform/Limits.h"
+#include "platform/PageBudget.h"
 
 namespace rastelle {
 namespace {
@@ -261,6 +262,7 @@ bool TPDFImageDecoder::AllocatePicture(int Width, int Height, std::vector<std::u
     FLoadException = true;
     return false;
   }
+  ChargePageBytes(std::uint64_t(Width) * std::uint64_t(Height) * 4, "a decoded picture");
   FPicture.Width = Width;
   FPicture.Height = Height;
   if (Pixels) FPicture.Pixels = std::move(*Pixels);
@@ -388,6 +390,10 @@ void TPDFImageDecoder::DecodeJPXData(std::string_view Data) {
   TJPXImage jpx;
   try {
     jpx = DecodeJPX(std::span(reinterpret_cast<const std::uint8_t*>(Data.data()), Data.size()), cmyk);
+  } catch (const std::bad_alloc&) {
+    throw;  // the page cannot be drawn: it fails
+  } catch (const EPageTooLarge&) {
+    throw;
   } catch (const std::exception&) {
     FValidImage = false;  // the JPX step keeps its errors to itself: no image
     return;

@@ -6,6 +6,7 @@
 
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
+#include "pdf/core/PDFSharedStreams.h"
 #include "pdf/render/FPLPattern.h"
 #include "pdf/render/PDFCollectionTextFont.h"
 #include "pdf/render/PDFColorSpaces.h"
@@ -24,6 +25,7 @@
 #include "pdf/core/PDFDictionary.h"
 #include "pdf/core/PDFStream.h"
 #include "platform/Limits.h"
+#include "platform/PageBudget.h"
 
 namespace rastelle {
 
@@ -105,6 +107,13 @@ bool TPDFRenderer::PrepareBitmap(const TPDFBox& Box, int Rotation) {
   if (pw > limits::kMaxBitmapSide || ph > limits::kMaxBitmapSide) {
     FErrorDesc = "Page too large to render: " + std::to_string(pw) + " x " + std::to_string(ph) +
                  " pixels exceed the limit of " + std::to_string(limits::kMaxBitmapSide) + " pixels a side";
+    return false;
+  }
+  try {
+    // The 24-bit bitmap and the 32-bit drawing surface live through the whole page.
+    ChargePageBytes(static_cast<std::uint64_t>(pw) * static_cast<std::uint64_t>(ph) * 7, "the page surface");
+  } catch (const EPageTooLarge& E) {
+    FErrorDesc = std::string(E.what()) + " (" + std::to_string(pw) + " x " + std::to_string(ph) + " pixels)";
     return false;
   }
   FBitmap = TPDFBitmap(static_cast<int>(pw), static_cast<int>(ph));
@@ -190,20 +199,21 @@ void TPDFRenderer::RenderEPS(const TPDFBox& Box) {
 
 namespace {
 
-// The page's content text: one stream, or the streams of an array each followed by a space.
-std::string PageContent(TPDFDictionary& Page) {
+// The page's content text: one stream, or the streams of an array each followed by a
+// space. Streams other pages use too are decoded once for all of them.
+std::shared_ptr<const std::string> PageContent(TPDFDocument& Document, TPDFDictionary& Page) {
   TPDFObject* contents = Page.FindValueByKeyName("Contents", true);
-  if (auto* s = PDFAs<TPDFStream>(contents)) return s->GetDecodedStream();
+  if (auto* s = PDFAs<TPDFStream>(contents)) return Document.SharedStreams().Decoded(*s);
   std::string text;
   if (auto* a = PDFAs<TPDFArray>(contents)) {
     for (auto* item : a->ItemList()) {
       if (auto* s = PDFResolveAs<TPDFStream>(item)) {
-        text += s->GetDecodedStream();
+        text += *Document.SharedStreams().Decoded(*s);
         text += ' ';
       }
     }
   }
-  return text;
+  return std::make_shared<const std::string>(std::move(text));
 }
 
 bool ReadNumbers(TPDFObject* Value, int Count, double* Out) {
@@ -227,9 +237,9 @@ void TPDFRenderer::RunPage() {
   DrawAnnotations(true);
   if (!FSettings.Drawing.RenderFormFieldsOnly) {
     FErrorDesc.clear();
-    const std::string content = PageContent(*FPageDict);
+    const auto content = PageContent(*FDocument, *FPageDict);
     auto* resources = PDFResolveAs<TPDFDictionary>(InheritedPageValue(FPageDict, "Resources"));
-    RunContent(content, resources, FPageDict);
+    RunContent(*content, resources, FPageDict);
   }
   if (FErrorDesc.empty()) DrawAnnotations(false);
 }
@@ -252,6 +262,10 @@ void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resource
   TPDFContentRun run(*this, Content, Resources, Initial, CollectPaths);
   try {
     run.Execute();
+  } catch (const std::bad_alloc&) {
+    throw;  // the page cannot be drawn: it fails instead of showing a part
+  } catch (const EPageTooLarge&) {
+    throw;
   } catch (const std::exception& E) {
     FErrorDesc = std::string("Rendering exception: ") + E.what() + "\r\nToken position " + std::to_string(run.TokenPosition());
   }

@@ -4,6 +4,7 @@
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
 #include "pdf/render/PDFEPSExport.h"
+#include "platform/PageBudget.h"
 
 namespace rastelle {
 
@@ -24,6 +25,7 @@ TPDFRenderDest DestinationFor(int Options) {
 
 bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, std::string& RenderError,
                         std::string& Out) {
+  TPageBudget budget;
   TPDFRenderer renderer(Document);
   renderer.FSettings = Request.Render;
   renderer.FSettings.Destination = DestinationFor(Request.Options);
@@ -43,7 +45,8 @@ bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, s
     if (RenderError.empty()) RenderError = "The page could not be written in output format " + std::to_string(Request.Options);
     return false;
   }
-  Out += file;
+  if (Out.empty()) Out = std::move(file);
+  else Out += file;
   return true;
 }
 

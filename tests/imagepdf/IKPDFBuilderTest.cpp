@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "tests/imagepdf/NamelessFiles.h"
+
 namespace rastelle {
 namespace {
 
@@ -219,7 +221,7 @@ TEST(IKPDFBuilder, JPEGGreyColourSpace) {
   EXPECT_NE(builder.Object(6).Text().find("/Filter /DCTDecode\n/ColorSpace /DeviceGray\n"), std::string::npos);
 }
 
-TEST(IKPDFBuilder, ImageDataLivesInTemporaryFilesUntilTheBuilderGoes) {
+TEST(IKPDFBuilder, ImageDataLivesInANamelessFileUntilTheBuilderGoes) {
   const fs::path folder = fs::path(::testing::TempDir()) / "ikbuilder-cache";
   fs::remove_all(folder);
   fs::create_directories(folder);
@@ -228,9 +230,12 @@ TEST(IKPDFBuilder, ImageDataLivesInTemporaryFilesUntilTheBuilderGoes) {
     TIOParams p;
     builder.AddPageWithImage(SolidRGB(5, 5, true), p);
     builder.AddPageWithImage(Stripes1Bit(5, 5), p);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 3) << "mask, image, image";
+    // Mask, image and image share one file that no interruption can leave behind.
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(test::NamelessFilesIn(folder), 1);
     Save(builder);
   }
+  EXPECT_EQ(test::NamelessFilesIn(folder), 0);
   EXPECT_TRUE(fs::is_empty(folder));
   {
     // Also when an image fails half-way through.
@@ -241,6 +246,7 @@ TEST(IKPDFBuilder, ImageDataLivesInTemporaryFilesUntilTheBuilderGoes) {
     broken.Pixels.resize(3);
     EXPECT_THROW(builder.AddPageWithImage(broken, p), std::invalid_argument);
   }
+  EXPECT_EQ(test::NamelessFilesIn(folder), 0);
   EXPECT_TRUE(fs::is_empty(folder));
 }
 

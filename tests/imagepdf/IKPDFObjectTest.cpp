@@ -5,6 +5,7 @@
 #include <clocale>
 #include <filesystem>
 
+#include "tests/imagepdf/NamelessFiles.h"
 #include "tests/support/GermanLocale.h"
 
 namespace rastelle {
@@ -64,7 +65,6 @@ TEST(IKPDFObject, TextForms) {
 TEST(IKPDFObject, CachedStreamWritesTheSameBytesAndCannotMoveTwice) {
   const auto folder = std::filesystem::path(::testing::TempDir()) / "ikcache";
   std::filesystem::create_directories(folder);
-  std::string path;
   {
     TIKPDFStreamObject s;
     s.Dictionary().Set("Length", IKInt(0));
@@ -75,9 +75,10 @@ TEST(IKPDFObject, CachedStreamWritesTheSameBytesAndCannotMoveTwice) {
     EXPECT_EQ(s.Text(), inMemory);
     EXPECT_THROW(s.FlushToCache(folder.string()), std::logic_error);
     EXPECT_THROW(s.Data(), std::logic_error);
-    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));  // the data has no name to leave behind
+    EXPECT_EQ(test::NamelessFilesIn(folder), 1);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "the cache file outlived its stream";
+  EXPECT_EQ(test::NamelessFilesIn(folder), 0) << "the cache file outlived its stream";
 }
 
 TEST(IKPDFObject, NumbersIgnoreTheLocale) {

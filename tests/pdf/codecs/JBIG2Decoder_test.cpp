@@ -8,6 +8,7 @@
 #include "BilevelTestUtil.h"
 #include "pdf/codecs/JBIG2HuffmanTables.h"
 #include "pdf/core/PDFError.h"
+#include "platform/Limits.h"
 
 namespace rastelle {
 namespace {
@@ -250,6 +251,20 @@ TEST(JBIG2Decoder, GiantPagesAreRefusedQuickly) {
     EXPECT_THROW(DecodeJBIG2(std::span(Pdf.data() + Begin, End - Begin)), EPDFError);
   }
   EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(30));  // not a benchmark: a hang guard
+}
+
+TEST(JBIG2Decoder, SegmentCountIsBounded) {
+  // Globals of nothing but empty segments (what megabytes of zeros behind a filter make):
+  // reading stops at the limit, with a word, before the records pile up.
+  Bytes Globals;
+  const Bytes Empty = Segment(0, 62, {}, {});
+  for (std::size_t I = 0; I < limits::kMaxJBIG2Segments + 100; ++I) Append(Globals, Empty);
+  TFPLJBIG2Decoder D;
+  EXPECT_FALSE(D.LoadFromByteArray(PageInfo(8, 8), Globals));  // the page's own segments come too late
+  ASSERT_FALSE(D.Warnings.empty());
+  EXPECT_NE(D.Warnings.back().find("segments"), std::string::npos) << D.Warnings.back();
+  Globals.resize(Empty.size() * 100);
+  EXPECT_TRUE(D.LoadFromByteArray(PageInfo(8, 8), Globals));
 }
 
 TEST(JBIG2Decoder, ResultIsCutOrPaddedToTheImageSize) {

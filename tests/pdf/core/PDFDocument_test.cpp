@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "pdf/core/PDFPageTree.h"
+#include "pdf/core/PDFSharedStreams.h"
 #include "platform/Files.h"
 #include "tests/support/MiniPDF.h"
 
@@ -197,6 +198,37 @@ TEST(PDFDocument, IncrementalUpdateAndPrevLoops) {
   EXPECT_EQ(d.LoadFromString(loop, ""), lrOkay);
 }
 
+TEST(PDFDocument, LongAndAbsurdPrevChains) {
+  // Thousands of sections, each naming the one before: read without recursion, the
+  // newest entry of object 3 winning.
+  std::string pdf = PagesPDF(1, "[0 0 100 100]");
+  std::string prev = pdf.substr(pdf.rfind("startxref\n") + 10, pdf.rfind("\n%%EOF") - pdf.rfind("startxref\n") - 10);
+  constexpr int kSections = 3000;
+  for (int i = 1; i <= kSections; ++i) {
+    const std::size_t objAt = pdf.size();
+    pdf += "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(100 + i) + " 100] >>\nendobj\n";
+    const std::size_t xrefAt = pdf.size();
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", objAt);
+    pdf += "xref\n3 1\n" + std::string(entry) + "trailer\n<< /Size 4 /Root 1 0 R /Prev " + prev +
+           " >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+    prev = std::to_string(xrefAt);
+  }
+  TPDFDocument chain;
+  ASSERT_EQ(chain.LoadFromString(pdf, ""), lrOkay);
+  EXPECT_FALSE(chain.Repaired());
+  EXPECT_DOUBLE_EQ(chain.PageTree().PageWidth(), 100 + kSections);
+
+  // Prev values no file can reach, nor any 64-bit integer hold, are a broken chain.
+  for (const char* absurd : {"99999999999999999999", "-99999999999999999999", "1e300", "-9223372036854775808"}) {
+    std::string bad = PagesPDF(1);
+    bad.replace(bad.find("/Root 1 0 R"), 11, std::string("/Root 1 0 R /Prev ") + absurd);
+    TPDFDocument d;
+    EXPECT_EQ(d.LoadFromString(bad, ""), lrOkay) << absurd;
+    EXPECT_EQ(d.PageCount(), 1) << absurd;
+  }
+}
+
 TEST(PDFPageTree, CountsWalksAndMeasures) {
   // Root with two nodes of two pages each; the second node's pages inherit its MediaBox.
   const std::string tree = MiniPDF({
@@ -229,16 +261,18 @@ TEST(PDFPageTree, CountsWalksAndMeasures) {
 }
 
 TEST(PDFPageTree, BrokenTrees) {
-  // Count promises three pages, Kids hold two: the third is none.
-  TPDFDocument a;
-  ASSERT_EQ(a.LoadFromString(MiniPDF({"<< /Type /Catalog /Pages 2 0 R >>",
-                                      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>",
-                                      "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Page /Parent 2 0 R >>"}),
-                             ""),
-            lrOkay);
-  EXPECT_EQ(a.PageCount(), 3);
-  EXPECT_TRUE(a.PageTree().GetPage(2));
-  EXPECT_FALSE(a.PageTree().GetPage(3));
+  // Count is not believed: the pages the Kids hold are the pages there are.
+  for (const char* count : {"3", "0", "2147483647", "-5", "1e300"}) {
+    TPDFDocument a;
+    ASSERT_EQ(a.LoadFromString(MiniPDF({"<< /Type /Catalog /Pages 2 0 R >>",
+                                        std::string("<< /Type /Pages /Kids [3 0 R 4 0 R] /Count ") + count + " >>",
+                                        "<< /Type /Page /Parent 2 0 R >>", "<< /Type /Page /Parent 2 0 R >>"}),
+                               ""),
+              lrOkay);
+    EXPECT_EQ(a.PageCount(), 2) << count;
+    EXPECT_TRUE(a.PageTree().GetPage(2)) << count;
+    EXPECT_FALSE(a.PageTree().GetPage(3)) << count;
+  }
 
   // A Kids entry naming a missing object becomes a blank Letter page.
   TPDFDocument b;
@@ -262,9 +296,35 @@ TEST(PDFPageTree, BrokenTrees) {
   EXPECT_FALSE(c.PageTree().GetPage(5));
   EXPECT_EQ(c.PageRotation(), 0);
 
+  // Forty levels whose nodes each list the next node twice claim 2^40 pages; each node is
+  // walked once, so the one page at the bottom is found twice.
+  std::vector<std::string> dag{"<< /Type /Catalog /Pages 2 0 R >>"};
+  constexpr int kLevels = 40;
+  for (int n = 2; n < 2 + kLevels; ++n)
+    dag.push_back("<< /Type /Pages /Kids [" + std::to_string(n + 1) + " 0 R " + std::to_string(n + 1) +
+                  " 0 R] /Count 1099511627776 >>");
+  dag.push_back("<< /Type /Page /MediaBox [0 0 100 100] >>");
+  TPDFDocument e;
+  ASSERT_EQ(e.LoadFromString(MiniPDF(dag), ""), lrOkay);
+  EXPECT_EQ(e.PageCount(), 2);
+  EXPECT_EQ(e.PageTree().GetPage(2), e.PageTree().GetPage(1));
+
   // No page tree at all.
   TPDFDocument d;
   EXPECT_EQ(d.LoadFromString(MiniPDF({"<< /Type /Catalog >>"}), ""), lrError);
+}
+
+TEST(PDFSharedStreams, KeepsWhatIsAskedForTwice) {
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(StreamPDF("<< /Length 3 >>\nstream\nabc\nendstream"), ""), lrOkay);
+  auto* stream = PDFAs<TPDFStream>(doc.GetIndirectObject(4));
+  ASSERT_TRUE(stream);
+  const auto first = doc.SharedStreams().Decoded(*stream);
+  const auto second = doc.SharedStreams().Decoded(*stream);
+  const auto third = doc.SharedStreams().Decoded(*stream);
+  EXPECT_EQ(*first, "abc");
+  EXPECT_NE(first, second);  // a stream used once is not kept
+  EXPECT_EQ(second, third);  // one used again is, and decoded no more
 }
 
 // --- the shared corpus -----------------------------------------------------------
@@ -301,6 +361,12 @@ constexpr TKnownDifference kKnownDifferences[] = {
     {"pdf/sec-v4-stmf-identity.pdf", lrOkay},
 };
 
+// Pages are counted in the tree, not taken from Count (which a file can set to billions).
+struct TKnownCount { const char* Path; int Pages; };
+constexpr TKnownCount kKnownCounts[] = {
+    {"pdf/doc-count-exceeds.pdf", 2},  // Count 3 over two kids
+};
+
 TEST(PDFDocumentCorpus, LoadsAndCountsAsTheManifestSays) {
   const auto rows = Manifest();
   if (rows.empty()) GTEST_SKIP() << "no corpus";
@@ -314,7 +380,10 @@ TEST(PDFDocumentCorpus, LoadsAndCountsAsTheManifestSays) {
     TPDFDocument doc;
     EXPECT_EQ(doc.LoadFromString(*source, row.User), expect);
     if (expect != lrOkay) continue;
-    EXPECT_EQ(doc.PageCount(), row.Pages);
+    int pages = row.Pages;
+    for (const auto& k : kKnownCounts)
+      if (row.Path == k.Path) pages = k.Pages;
+    EXPECT_EQ(doc.PageCount(), pages);
     for (int p = 1; p <= std::min(doc.PageCount(), 5); ++p) doc.PageTree().SetPage(p);
     if (!row.Owner.empty()) {
       TPDFDocument owner;

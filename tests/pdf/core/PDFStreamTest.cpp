@@ -6,6 +6,8 @@
 #include "Dump.h"
 #include "pdf/core/PDFStructure.h"
 #include "pdf/core/StreamFilters.h"
+#include "platform/Limits.h"
+#include "platform/PageBudget.h"
 
 namespace rastelle {
 namespace {
@@ -109,6 +111,26 @@ TEST(StreamDecode, FilterReferencesResolveThroughArenaOrGivenLookup) {
   const TPDFIndObjLookup Lookup = [&](std::int32_t Num, std::int32_t) -> TPDFObject* { return Num == 3 ? OnlyHex : nullptr; };
   EXPECT_EQ(S->GetDecodedStreamWithLookup(Lookup), "\x02" "ABC\x7F"s);
   EXPECT_EQ(S->GetDecodedStreamWithLookup(TPDFIndObjLookup()), "024142437F>");  // nothing resolves
+}
+
+TEST(StreamDecode, BombsAndPageBudgets) {
+  // 64 MiB behind two Flate stages expands far more than any honest chain: cut at the
+  // bomb bound, and on a page being rendered the page fails instead.
+  const std::string Zeros(std::size_t{64} << 20, '\0');
+  TStreamCase C;
+  TPDFStream* Bomb = C.Make("<</Filter[/FlateDecode/FlateDecode]>>", FlateEncode(FlateEncode(Zeros)));
+  EXPECT_EQ(Bomb->GetDecodedStream().size(), limits::kMinBombBytes);
+  EXPECT_EQ(Bomb->GetDecodedStream(1000).size(), 1000u);  // what the consumer can use
+  {
+    TPageBudget Page;
+    EXPECT_THROW(Bomb->GetDecodedStream(), EPageTooLarge);
+  }
+  // An honest stream is charged to the page, and fails it once the page has no room left.
+  TPDFStream* Text = C.Make("<</Filter/FlateDecode>>", FlateEncode(std::string(5000, 'x')));
+  TPageBudget Small(12000);
+  EXPECT_EQ(Text->GetDecodedStream().size(), 5000u);
+  EXPECT_EQ(Text->GetDecodedStream().size(), 5000u);
+  EXPECT_THROW(Text->GetDecodedStream(), EPageTooLarge);
 }
 
 TEST(Stream, NewStreamCompressesAndSetsLength) {

@@ -94,6 +94,28 @@ TEST(FunctionFactory, StitchingCyclesAreBounded) {
   auto f = FunctionFactory(doc.GetIndirectObject(3));
   ASSERT_TRUE(f);
   EXPECT_EQ(f->RunFunction({0.5}).size(), f->RunFunction({0.5}).size());  // evaluates, ends
+
+  // Parts listing their part twice, thirty levels down to one exponential function, and a
+  // function listing itself twice: each part is built once (2^30 builds otherwise).
+  std::vector<std::string> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
+                                  "<< /FunctionType 3 /Domain [0 1] /Functions [3 0 R 3 0 R] /Bounds [0.5] "
+                                  "/Encode [0 1 0 1] >>"};
+  constexpr int kLevels = 30;
+  for (int n = 4; n < 4 + kLevels; ++n) {
+    const std::string next = std::to_string(n + 1) + " 0 R";
+    bodies.push_back("<< /FunctionType 3 /Domain [0 1] /Functions [" + next + " " + next +
+                     "] /Bounds [0.5] /Encode [0 1 0 1] >>");
+  }
+  bodies.push_back("<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>");
+  TPDFDocument shared;
+  shared.LoadFromString(testing::MiniPDF(bodies), "");
+  auto chain = FunctionFactory(shared.GetIndirectObject(4));
+  ASSERT_TRUE(chain);
+  // 0.25 lies in the lower piece, mapped to 0.5, then to 1 at the next level, where it stays.
+  EXPECT_NEAR(chain->RunFunction({0.25})[0], 1.0, 1e-9);
+  auto self = FunctionFactory(shared.GetIndirectObject(3));
+  ASSERT_TRUE(self);
+  EXPECT_EQ(self->RunFunction({0.5}).size(), 0u);  // both parts are the cycle: nothing to run
 }
 
 }  // namespace

@@ -70,9 +70,9 @@ TEST(Type2Function, Exponential) {
 }
 
 TEST(Type3Function, BoundsSelectTheLowerInterval) {
-  std::vector<std::unique_ptr<TPDFFunction>> parts;
-  parts.push_back(std::make_unique<TPDFType2Function>(TDoubles{0, 1}, TDoubles{}, TDoubles{0}, TDoubles{1}, 1));
-  parts.push_back(std::make_unique<TPDFType2Function>(TDoubles{0, 1}, TDoubles{}, TDoubles{10}, TDoubles{20}, 1));
+  std::vector<std::shared_ptr<TPDFFunction>> parts;
+  parts.push_back(std::make_shared<TPDFType2Function>(TDoubles{0, 1}, TDoubles{}, TDoubles{0}, TDoubles{1}, 1));
+  parts.push_back(std::make_shared<TPDFType2Function>(TDoubles{0, 1}, TDoubles{}, TDoubles{10}, TDoubles{20}, 1));
   TPDFType3Function f({0, 10}, {}, std::move(parts), {5}, {0, 1, 0, 1});
   EXPECT_DOUBLE_EQ(f.RunFunction({7})[0], 14);  // second piece, 7 maps to 0.4
   EXPECT_DOUBLE_EQ(f.RunFunction({5})[0], 1);   // a bound belongs to the lower piece

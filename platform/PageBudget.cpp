@@ -1,0 +1,36 @@
+#include "platform/PageBudget.h"
+
+#include <limits>
+
+namespace rastelle {
+
+namespace {
+thread_local TPageBudget* CurrentBudget = nullptr;
+
+std::string Megabytes(std::uint64_t Bytes) { return std::to_string((Bytes + (1u << 20) - 1) >> 20) + " MB"; }
+}  // namespace
+
+TPageBudget::TPageBudget(std::uint64_t Bytes) : FLimit(Bytes), FOuter(CurrentBudget) { CurrentBudget = this; }
+
+TPageBudget::~TPageBudget() { CurrentBudget = FOuter; }
+
+TPageBudgetPause::TPageBudgetPause() : FPaused(CurrentBudget) { CurrentBudget = nullptr; }
+
+TPageBudgetPause::~TPageBudgetPause() { CurrentBudget = FPaused; }
+
+void ChargePageBytes(std::uint64_t Bytes, std::string_view What) {
+  TPageBudget* budget = CurrentBudget;
+  if (!budget) return;
+  if (Bytes > budget->FLimit - budget->FUsed)
+    throw EPageTooLarge("Page too large: " + std::string(What) + " of " + Megabytes(Bytes) + " would pass the " +
+                        Megabytes(budget->FLimit) + " this page may use (" + Megabytes(budget->FUsed) +
+                        " already taken)");
+  budget->FUsed += Bytes;
+}
+
+std::uint64_t PageBytesLeft() noexcept {
+  const TPageBudget* budget = CurrentBudget;
+  return budget ? budget->FLimit - budget->FUsed : std::numeric_limits<std::uint64_t>::max();
+}
+
+}  // namespace rastelle
