@@ -32,7 +32,7 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # What the tour works with: the example PDF, a protected copy, three pictures.
 mkdir -p "$WORK/files/pictures"
 cp "$ROOT/examples/sample.pdf" "$WORK/files/report.pdf"
-qpdf --encrypt secret secret 128 -- "$WORK/files/report.pdf" "$WORK/files/protected.pdf"
+qpdf --encrypt secret secret 256 -- "$WORK/files/report.pdf" "$WORK/files/protected.pdf"
 convert -size 800x600 gradient:'#FF9915-#2B2B2B' "$WORK/files/pictures/sunset.png"
 convert -size 600x800 plasma:fractal -seed 7 "$WORK/files/pictures/plasma.jpg" 2>/dev/null ||
   convert -size 600x800 gradient:'#3366CC-#FFFFFF' "$WORK/files/pictures/plasma.jpg"
@@ -56,6 +56,14 @@ shot() { # NAME [screen]: the window, or the whole screen with its dialogs
   fi
 }
 typein() { xdotool type --delay 5 "$1"; pause 0.3; }
+# Without a window manager nobody hands the keyboard to a new dialog: the newest window
+# of the application gets it.
+focusdialog() {
+  local top
+  top=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | sort -n | tail -1)
+  [ -n "$top" ] && xdotool windowfocus --sync "$top" 2>/dev/null || true
+  pause 0.3
+}
 
 tour() {
   LANG_CODE=$1
@@ -75,36 +83,37 @@ tour() {
   # PDF pages as images.
   click 213 348
   click 157 508; shot dialog-open-pdf screen
-  typein "$WORK/files/report.pdf"; xdotool key Return; pause 1.5
+  focusdialog; typein "$WORK/files/report.pdf"; xdotool key Return; pause 1.5
   shot pdf-to-image
   click 557 490; pause 1; shot result
-  click 25 331                                   # back to page 1: the overlay goes
+  click 288 331; click 25 331                    # a page turn takes the overlay away
   click 557 490; shot dialog-overwrite screen    # page 1 exists now
-  xdotool key Escape; pause
-  click 546 278; xdotool key Down Return; pause  # all pages
+  focusdialog; xdotool key Escape; pause
+  click 546 278; focusdialog; xdotool key Down Return; pause  # all pages
   click 557 490; shot dialog-overwrite-all screen
-  for _ in 1 2; do xdotool key Escape; pause; done
-  click 748 418; shot dialog-browse-folder screen; xdotool key Escape; pause
-  click 456 418; xdotool key ctrl+a; typein "Bilder"
-  click 557 490; shot dialog-invalid-folder screen; xdotool key Escape; pause
-  click 157 508; typein "$WORK/files/protected.pdf"; xdotool key Return; pause 1
+  for _ in 1 2; do focusdialog; xdotool key Escape; pause; done
+  click 288 331                                  # the finished run's overlay goes
+  click 748 418; shot dialog-browse-folder screen; focusdialog; xdotool key Escape; pause
+  click 456 418; focusdialog; xdotool key ctrl+a; typein "Bilder"
+  click 557 490; shot dialog-invalid-folder screen; focusdialog; xdotool key Escape; pause
+  click 157 508; focusdialog; typein "$WORK/files/protected.pdf"; xdotool key Return; pause 1
   shot dialog-password screen
-  typein "wrong"; xdotool key Return; pause 1; shot dialog-password-wrong screen
-  typein "secret"; xdotool key Return; pause 1.5
+  focusdialog; typein "wrong"; xdotool key Return; pause 1; shot dialog-password-wrong screen
+  focusdialog; typein "secret"; xdotool key Return; pause 1.5
 
   # Images as PDF.
   click 658 90
   click 587 348
   click 154 509; shot dialog-open-images screen
-  typein "$WORK/files/pictures"; xdotool key Return; pause 1
+  focusdialog; typein "$WORK/files/pictures"; xdotool key Return; pause 1
   typein '"sunset.png" "plasma.jpg" "chess.png"'; xdotool key Return; pause 1.5
-  click 456 418; xdotool key ctrl+a; typein "$WORK/out-$LANG_CODE/album"
+  click 456 418; focusdialog; xdotool key ctrl+a; typein "$WORK/out-$LANG_CODE/album"
   shot images-to-pdf
-  click 747 418; shot dialog-save-pdf screen; xdotool key Escape; pause
+  click 747 418; shot dialog-save-pdf screen; focusdialog; xdotool key Escape; pause
   click 557 490; pause 1.5; shot images-result
-  click 154 509; xdotool key Escape; pause       # adding hides the result
-  click 456 418; xdotool key ctrl+a; typein "album.pdf"
-  click 557 490; shot dialog-invalid-target screen; xdotool key Escape; pause
+  click 154 509; focusdialog; xdotool key Escape; pause       # adding hides the result
+  click 456 418; focusdialog; xdotool key ctrl+a; typein "album.pdf"
+  click 557 490; shot dialog-invalid-target screen; focusdialog; xdotool key Escape; pause
 
   # The update notice and its pop-up.
   click 133 585; pause 1; shot update-popup screen
