@@ -3,7 +3,7 @@
 # clicks through both workflows and their dialogs with xdotool and captures the screen.
 #   scripts/guide_screenshots.sh [OUTDIR] [--all]
 # OUTDIR defaults to doc/guide/images (the guide's pictures: main window, both workflows,
-# a finished run). --all also keeps every dialog (file dialogs, questions, messages, the
+# a finished run). GUIDE_LANGUAGES="de" limits the tour to the languages named. --all also keeps every dialog (file dialogs, questions, messages, the
 # password prompt, the language menu, the update pop-up), each as the whole screen.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -50,6 +50,7 @@ pause() { sleep "${1:-0.6}"; }
 click() { xdotool mousemove "$((WX + $1))" "$((WY + $2))" click 1; pause; }
 shot() { # NAME [screen]: the window, or the whole screen with its dialogs
   if [ "${2:-}" = screen ]; then
+    pause 1.5  # a dialog may take a moment to appear
     [ $ALL -eq 1 ] && import -window root "$OUT/$LANG_CODE-$1.png"
   else
     import -window root -crop "800x600+$WX+$WY" +repage "$OUT/$LANG_CODE-$1.png"
@@ -92,7 +93,7 @@ tour() {
   click 546 278; focusdialog; xdotool key Down Return; pause  # all pages
   click 557 490; shot dialog-overwrite-all screen
   for _ in 1 2; do focusdialog; xdotool key Escape; pause; done
-  click 288 331                                  # the finished run's overlay goes
+  pause 2; click 288 331                         # the finished run's overlay goes
   click 748 418; shot dialog-browse-folder screen; focusdialog; xdotool key Escape; pause
   click 456 418; focusdialog; xdotool key ctrl+a; typein "Bilder"
   click 557 490; shot dialog-invalid-folder screen; focusdialog; xdotool key Escape; pause
@@ -121,6 +122,5 @@ tour() {
   kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true; APP_PID=""
 }
 
-tour de
-tour en
+for lang in ${GUIDE_LANGUAGES:-de en}; do tour "$lang"; done
 echo "guide_screenshots: pictures in $OUT"

@@ -18,7 +18,7 @@
 
 namespace {
 
-// Screenshots come at their pixel size; the text width is the most they may take.
+// Screenshots take three quarters of the text width, whatever their pixel size.
 void FitImages(QTextDocument& Doc, qreal Width) {
   for (QTextBlock block = Doc.begin(); block.isValid(); block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -27,9 +27,9 @@ void FitImages(QTextDocument& Doc, qreal Width) {
       QTextImageFormat format = fragment.charFormat().toImageFormat();
       const QImage image = Doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
       if (image.isNull()) continue;
-      const qreal scale = std::min<qreal>(1.0, Width * 0.8 / image.width());
-      format.setWidth(image.width() * scale);
-      format.setHeight(image.height() * scale);
+      const qreal width = Width * 0.75;
+      format.setWidth(width);
+      format.setHeight(width * image.height() / image.width());
       QTextCursor cursor(&Doc);
       cursor.setPosition(fragment.position());
       cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
@@ -75,8 +75,6 @@ int main(int argc, char** argv) {
   writer.setCreator(QStringLiteral("Rastelle"));
 
   QTextDocument doc;
-  // Laid out for the writer's resolution, so point sizes come out as points on paper.
-  doc.documentLayout()->setPaintDevice(&writer);
   doc.setBaseUrl(QUrl::fromLocalFile(QFileInfo(args[1]).absolutePath() + u'/'));
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPointSizeF(10.5);
@@ -85,7 +83,10 @@ int main(int argc, char** argv) {
   doc.setMarkdown(QString::fromUtf8(source.readAll()));
   const QRectF page = writer.pageLayout().paintRectPixels(writer.resolution());
   const qreal footer = writer.resolution() / 3.0;
-  const QSizeF body(page.width(), page.height() - footer);  // the text's share of a page
+  // The document is laid out in pixels of a 96 dpi screen (as its fonts and pictures are
+  // measured) and drawn scaled to the writer's resolution.
+  const qreal scale = writer.resolution() / 96.0;
+  const QSizeF body(page.width() / scale, (page.height() - footer) / scale);  // the text's share of a page
   doc.setPageSize(body);
   FitImages(doc, body.width());
   SpaceTables(doc);
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < pages; ++i) {
     if (i > 0) writer.newPage();
     painter.save();
+    painter.scale(scale, scale);
     painter.translate(0, -i * body.height());
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = QRectF(QPointF(0, i * body.height()), body);
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
     doc.documentLayout()->draw(&painter, context);
     painter.restore();
     painter.setFont(font);
-    painter.drawText(QRectF(0, body.height(), page.width(), footer), Qt::AlignHCenter | Qt::AlignBottom,
+    painter.drawText(QRectF(0, page.height() - footer, page.width(), footer), Qt::AlignHCenter | Qt::AlignBottom,
                      QString::number(i + 1) + QStringLiteral(" / ") + QString::number(pages));
   }
   return painter.end() ? 0 : 1;
