@@ -10,6 +10,22 @@
 
 namespace rastelle::app {
 
+void ApplyFileDialogTheme(QFileDialog& Dialog) {
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  Dialog.setStyleSheet(QStringLiteral(
+      "QFileDialog{background:#2B2B2B;} QFileDialog QLabel{color:white;}"
+      "QFileDialog QLineEdit,QFileDialog QComboBox{background:#3C3C3C;color:white;border:1px solid #6A6A6A;"
+      "padding:1px 4px;}"
+      "QFileDialog QComboBox QAbstractItemView{background:#3C3C3C;color:white;selection-background-color:#FF9915;}"
+      "QFileDialog QListView,QFileDialog QTreeView{background:#3C3C3C;color:white;"
+      "selection-background-color:#FF9915;selection-color:black;}"
+      "QFileDialog QHeaderView::section{background:#2B2B2B;color:white;border:1px solid #6A6A6A;padding:2px;}"
+      "QFileDialog QPushButton{background:#3C3C3C;color:white;border:1px solid #6A6A6A;padding:4px 14px;}"
+      "QFileDialog QPushButton:hover{border-color:#FF9915;}"
+      "QFileDialog QPushButton:disabled{color:#9A9A9A;}"
+      "QFileDialog QToolButton{background:#3C3C3C;color:white;border:1px solid #6A6A6A;}"));
+}
+
 int TQtAppDialogs::ExecuteTaskDialog(QWidget* Parent, TTaskDialogKind Kind, const TTaskDialogTexts& Texts,
                                      QString* Input) {
   TTaskDialog dialog(Parent, Kind, Texts);
@@ -22,6 +38,7 @@ int TQtAppDialogs::ExecuteTaskDialog(QWidget* Parent, TTaskDialogKind Kind, cons
 QString TQtAppDialogs::OpenFile(QWidget* Parent, const QString& Title, const QString& InitialFolder,
                                 const QString& Filter) {
   QFileDialog dialog(Parent, Title, InitialFolder, Filter);
+  ApplyFileDialogTheme(dialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setDefaultSuffix(QStringLiteral("pdf"));
@@ -30,7 +47,12 @@ QString TQtAppDialogs::OpenFile(QWidget* Parent, const QString& Title, const QSt
 }
 
 QString TQtAppDialogs::BrowseFolder(QWidget* Parent, const QString& Title, const QString& StartFolder) {
-  return QFileDialog::getExistingDirectory(Parent, Title, StartFolder);
+  QFileDialog dialog(Parent, Title, StartFolder);
+  ApplyFileDialogTheme(dialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
 }
 
 QStringList TAppDialogs::OpenFiles(QWidget*, const TFileDialogSpec&) { return {}; }
@@ -39,6 +61,7 @@ void TAppDialogs::Beep() { QApplication::beep(); }
 
 QStringList TQtAppDialogs::OpenFiles(QWidget* Parent, const TFileDialogSpec& Spec) {
   QFileDialog dialog(Parent, Spec.Title, Spec.InitialFolder, Spec.Filter);
+  ApplyFileDialogTheme(dialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setDefaultSuffix(Spec.DefaultSuffix);
@@ -49,6 +72,7 @@ QStringList TQtAppDialogs::OpenFiles(QWidget* Parent, const TFileDialogSpec& Spe
 
 QString TQtAppDialogs::SaveFile(QWidget* Parent, const TFileDialogSpec& Spec) {
   QFileDialog dialog(Parent, Spec.Title, Spec.InitialFolder, Spec.Filter);
+  ApplyFileDialogTheme(dialog);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -58,7 +82,9 @@ QString TQtAppDialogs::SaveFile(QWidget* Parent, const TFileDialogSpec& Spec) {
   return dialog.selectedFiles().front();
 }
 
-void TQtAppDialogs::OpenWithShell(const QString& Path) { QDesktopServices::openUrl(QUrl::fromLocalFile(Path)); }
+bool TQtAppDialogs::OpenWithShell(const QString& Path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Path));
+}
 
 void TQtAppDialogs::FatalWarning(const QString& Caption, const QString& Text) {
   QMessageBox::warning(nullptr, Caption, Text);

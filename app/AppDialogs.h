@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 namespace rastelle::app {
@@ -12,10 +13,13 @@ namespace rastelle::app {
 inline constexpr int kButton1 = 100;
 inline constexpr int kButton2 = 101;
 inline constexpr int kButton3 = 102;
+inline constexpr int kButton4 = 103;
+inline constexpr int kButton5 = 104;
 
 enum class TTaskDialogKind {
   tdError,  // "OK", "Abbrechen"
   tdYesNo,  // "Ja", "Nein", "Abbrechen"
+  tdYesNoAll,  // "Ja", "Nein", "Abbrechen", "Ja, alle", "Nein, alle"
   tdInput,  // "OK", "Abbrechen" with a one-line input
 };
 
@@ -53,11 +57,16 @@ class TAppDialogs {
   virtual QString SaveFile(QWidget* Parent, const TFileDialogSpec& Spec);
   // The default system sound.
   virtual void Beep();
-  // Opens a file or folder with its default application.
-  virtual void OpenWithShell(const QString& Path) = 0;
+  // Opens a file or folder with its default application; false when the desktop has
+  // no application for it.
+  virtual bool OpenWithShell(const QString& Path) = 0;
   // A warning that must be seen before the process ends.
   virtual void FatalWarning(const QString& Caption, const QString& Text) = 0;
 };
+
+// Qt's own file dialog (not the desktop's, whose texts and colours the window cannot
+// set) in the window's dark theme, with every text readable.
+void ApplyFileDialogTheme(QFileDialog& Dialog);
 
 // The real dialogs: our own task dialog widget, Qt's file and folder dialogs,
 // QDesktopServices for opening.
@@ -70,7 +79,7 @@ class TQtAppDialogs : public TAppDialogs {
   QString BrowseFolder(QWidget* Parent, const QString& Title, const QString& StartFolder) override;
   QStringList OpenFiles(QWidget* Parent, const TFileDialogSpec& Spec) override;
   QString SaveFile(QWidget* Parent, const TFileDialogSpec& Spec) override;
-  void OpenWithShell(const QString& Path) override;
+  bool OpenWithShell(const QString& Path) override;
   void FatalWarning(const QString& Caption, const QString& Text) override;
 };
 

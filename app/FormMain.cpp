@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <cstdlib>
 #include <initializer_list>
 #include <utility>
@@ -130,7 +132,8 @@ void TFormMain::BuildWindow() {
   const QString cancel = QStringLiteral("Abbrechen");
   AddTextComponent(this, "AdvMetroTaskDialogError", {{"CustomButtons", QStringList{QStringLiteral("OK"), cancel}}});
   AddTextComponent(this, "AdvMetroTaskDialogYesNo",
-                   {{"CustomButtons", QStringList{QStringLiteral("Ja"), QStringLiteral("Nein"), cancel}}});
+                   {{"CustomButtons", QStringList{QStringLiteral("Ja"), QStringLiteral("Nein"), cancel,
+                                                  QStringLiteral("Ja, alle"), QStringLiteral("Nein, alle")}}});
   AddTextComponent(this, "AdvInputMetroTaskDialogInput",
                    {{"CustomButtons", QStringList{QStringLiteral("OK"), cancel}}});
   AddTextComponent(this, "OpenDialogPDF",
@@ -218,6 +221,7 @@ QWidget* TFormMain::BuildMainPanel() {
 TImagesPage* TFormMain::BuildImageToPDFPanel() {
   TImagesPageEnv env;
   env.LangStrings = &LangStrings;
+  env.Run = FRun;
   env.Dialogs = FEnv.Dialogs;
   env.SettingsFile = FEnv.SettingsFile;
   env.ExecuteDialog = [this](TTaskDialogKind Kind, const QString& Headline, const QString& Body,
@@ -274,6 +278,7 @@ bool TFormMain::SetLanguage(const QString& Code) {
   }
   FSettings.WriteString(QStringLiteral("Language"), code);
   FLanguage = code;
+  InstallQtTranslations(code);
   QComboBox* boxes[] = {FlatComboBoxConvertPages, FlatComboBoxConvertFormat, FlatComboBoxImageToPDFPaperFormat,
                         FlatComboBoxImageToPDFCompression};
   int selected[4];
@@ -289,7 +294,21 @@ bool TFormMain::SetLanguage(const QString& Code) {
   SetCrashTexts(crashTexts);
   for (int i = 0; i < 4; ++i) boxes[i]->setCurrentIndex(selected[i]);
   UpdatePageLabel();
+  // Rings built from message texts are written again in the new language.
+  ShowConvertRing();
+  RzPanelImageToPDF->ShowRing();
   return true;
+}
+
+void TFormMain::InstallQtTranslations(const QString& Code) {
+  if (FQtTranslator) QCoreApplication::removeTranslator(FQtTranslator.get());
+  FQtTranslator = std::make_unique<QTranslator>();
+  // Qt's own texts (file dialogs, context menus) in the window's language: the copy beside
+  // the executable first, else the one of the Qt installation.
+  const QString name = QStringLiteral("qtbase_") + Code;
+  if (FQtTranslator->load(name, AppFile(QStringLiteral("translations"))) ||
+      FQtTranslator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(FQtTranslator.get());
 }
 
 void TFormMain::UpdatePageLabel() {
@@ -336,7 +355,7 @@ void TFormMain::AdvMetroTileHelpClick() {
   const QString lang = LabelLanguage->text().toLower();
   for (const QString& name : {lang + QStringLiteral(".pdf"), QStringLiteral("en.pdf"), QStringLiteral("de.pdf")}) {
     if (QFileInfo::exists(AppFile(name))) {
-      FEnv.Dialogs->OpenWithShell(AppFile(name));
+      OpenResult(AppFile(name));
       return;
     }
   }
@@ -346,7 +365,8 @@ void TFormMain::AdvMetroTileMinimizeClick() { QCoreApplication::quit(); }
 
 void TFormMain::AdvMetroTilePDFClick() {
   RzPanelPDFToImage->show();
-  RzPanelConvertProgress->hide();
+  // A run still going on keeps its overlay: it ends only with the run.
+  if (!FRun->Active) RzPanelConvertProgress->hide();
   RzPanelMain->hide();
 }
 
@@ -367,7 +387,7 @@ void TFormMain::OpenStartFiles(const QStringList& Files) {
 
 void TFormMain::AdvMetroTileImageClick() {
   RzPanelImageToPDF->show();
-  RzPanelImageToPDFProgress->hide();
+  if (!FRun->Active) RzPanelImageToPDFProgress->hide();
   RzPanelMain->hide();
 }
 
@@ -399,10 +419,10 @@ void TFormMain::PopupMenuLanguagesClick(const QString& Caption) {
 
 int TFormMain::ExecuteDialog(TTaskDialogKind Kind, const QString& Headline, const QString& Body,
                              const QString& Footer, QString* Input) {
-  const char* name = Kind == TTaskDialogKind::tdError   ? "AdvMetroTaskDialogError"
-                     : Kind == TTaskDialogKind::tdYesNo ? "AdvMetroTaskDialogYesNo"
-                                                        : "AdvInputMetroTaskDialogInput";
-  const int count = Kind == TTaskDialogKind::tdYesNo ? 3 : 2;
+  const char* name = Kind == TTaskDialogKind::tdError                                       ? "AdvMetroTaskDialogError"
+                     : Kind == TTaskDialogKind::tdYesNo || Kind == TTaskDialogKind::tdYesNoAll ? "AdvMetroTaskDialogYesNo"
+                                                                                            : "AdvInputMetroTaskDialogInput";
+  const int count = Kind == TTaskDialogKind::tdYesNoAll ? 5 : Kind == TTaskDialogKind::tdYesNo ? 3 : 2;
   TTaskDialogTexts texts{Headline, Body, Footer, ComponentText(name, "CustomButtons").toStringList()};
   texts.Buttons.resize(count);
   return FEnv.Dialogs->ExecuteTaskDialog(this, Kind, texts, Input);

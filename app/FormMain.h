@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/AppDialogs.h"
+#include "app/RunTally.h"
 #include "app/Settings.h"
 #include "app/UpdateFile.h"
 #include "pdf/facade/FolioPDF.h"
@@ -18,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QTranslator;
 class QUrl;
 
 namespace rastelle::app {
@@ -80,6 +83,7 @@ class TFormMain : public QWidget {
   void RzBmpButtonConvertClick();
   void LabelConvertProgressFolderClick();
   void RzBmpButtonConvertOpenClick();
+  void RzBmpButtonConvertClickCancel();
 
   // Update check.
   void HTTPGetDoneString(const QByteArray& Text);
@@ -133,18 +137,39 @@ class TFormMain : public QWidget {
   void SetArrow(TClickLabel* Arrow, bool Enabled);
   bool ArrowEnabled(const TClickLabel* Arrow) const;
   void ClearPreview();
-  void ShowPreviewPage(int Zoom, int Page);
-  int ComputeZoom(TFolioPDF& Doc) const;
+  void ShowPreviewPage(int Page);
+  double PreviewScale(TFolioPDF& Doc) const;
+  bool PDFWorkflowBusy() const;
   void UpdatePageLabel();
   void TurnPage(int Step);
   QString OutputFolder() const;
-  int AskOverwrite(const QString& FileName);
+  int AskOverwrite(const QString& FileName, bool WithAll);
+
+  // Why a page was not written, in the language file's words.
+  struct TPageFailure {
+    QString Reason;
+    bool FolderAtFault = false;  // the target folder took no file (as opposed to the page)
+  };
+  TPageFailure FolderFailure(int Errno) const;
+  std::optional<TPageFailure> RenderToFile(TLorvanePDFLibrary1112& Pdf, int Page, int Option,
+                                           const QString& FileName);
+  int ShowSaveFailure(const TPageFailure& Failure, bool InRun);
+  QString TargetName(const QString& Folder, int Page, int Count, int FormatIndex) const;
+  void ConvertAllPages(TLorvanePDFLibrary1112& Pdf, const QString& Folder, int FormatIndex);
+  void ConvertCurrentPageOnly(TLorvanePDFLibrary1112& Pdf, const QString& Folder, int FormatIndex);
+  void ShowConvertRing();
+  void OpenResult(const QString& Path);
+  void InstallQtTranslations(const QString& Code);
 
   TFormMainEnv FEnv;
   TAppSettings FSettings;
   QString FLanguage;
   QString FOpenDialogFileName;  // what the open dialog holds, also after a cancel
   bool FSnapping = false;
+  bool FPreviewBusy = false;                                    // a preview is being drawn
+  std::shared_ptr<TRunState> FRun = std::make_shared<TRunState>();  // shared with the images page
+  TRunTally FConvertTally;
+  std::unique_ptr<QTranslator> FQtTranslator;
 
   TBackground* ImageMain = nullptr;
   TClickLabel* LabelLanguage = nullptr;
@@ -182,6 +207,7 @@ class TFormMain : public QWidget {
   TProgressRing* AdvGaugeCircleConvertProgress = nullptr;
   TClickLabel* LabelConvertProgressFolder = nullptr;
   QPushButton* RzBmpButtonConvertOpen = nullptr;
+  QPushButton* RzBmpButtonConvertCancel = nullptr;
 };
 
 }  // namespace rastelle::app

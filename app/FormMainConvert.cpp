@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -9,10 +10,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cerrno>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
+#include "app/BackgroundCall.h"
 #include "app/FormMain.h"
+#include "app/MessageIndex.h"
+#include "app/OutputPaths.h"
 #include "app/Theme.h"
 #include "app/Widgets.h"
 #include "frontend/OutputNames.h"
@@ -29,6 +35,8 @@ constexpr std::string_view kFormatNames[] = {"bmp", "eps", "gif", "jpg", "png", 
 
 // The facade of one event, freed when the event ends.
 std::unique_ptr<TLorvanePDFLibrary1112> NewFacade() { return std::make_unique<TLorvanePDFLibrary1112>(); }
+
+std::string LocalName(const QString& FileName) { return QFile::encodeName(FileName).toStdString(); }
 }  // namespace
 
 QWidget* TFormMain::BuildPDFToImagePanel() {
@@ -40,6 +48,8 @@ QWidget* TFormMain::BuildPDFToImagePanel() {
   LabelConvertPagesCurrent->setAlignment(Qt::AlignCenter);
   ScrollBoxConvert = Place(new QScrollArea(panel), "ScrollBoxConvert", 36, 102, kPreviewWidth, kPreviewHeight);
   ScrollBoxConvert->setFrameShape(QFrame::NoFrame);
+  ScrollBoxConvert->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ScrollBoxConvert->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ScrollBoxConvert->setStyleSheet(QStringLiteral("QScrollArea,QScrollArea>QWidget>QWidget{background:#6A6A6A;}"));
   ImageConvertPreview = new TClickLabel(ScrollBoxConvert);
   ImageConvertPreview->setObjectName(QStringLiteral("ImageConvertPreview"));
@@ -97,6 +107,11 @@ QWidget* TFormMain::BuildPDFToImagePanel() {
   RzBmpButtonConvertOpen = Place(new QPushButton(QStringLiteral("Zieldatei öffnen"), RzPanelConvertProgress),
                                  "RzBmpButtonConvertOpen", 423 - 326, 401 - 93, 262, 42);
   RzBmpButtonConvertOpen->setCursor(Qt::PointingHandCursor);
+  // Shown while a run goes on, in the place of the open button.
+  RzBmpButtonConvertCancel = Place(new QPushButton(QStringLiteral("Abbrechen"), RzPanelConvertProgress),
+                                   "RzBmpButtonConvertCancel", 423 - 326, 401 - 93, 262, 42);
+  RzBmpButtonConvertCancel->setCursor(Qt::PointingHandCursor);
+  RzBmpButtonConvertCancel->hide();
   RzPanelConvertProgress->hide();
 
   connect(select, &TClickLabel::clicked, this, &TFormMain::LabelConvertSelectClick);
@@ -108,6 +123,7 @@ QWidget* TFormMain::BuildPDFToImagePanel() {
   connect(RzBmpButtonConvert, &QPushButton::clicked, this, &TFormMain::RzBmpButtonConvertClick);
   connect(LabelConvertProgressFolder, &TClickLabel::clicked, this, &TFormMain::LabelConvertProgressFolderClick);
   connect(RzBmpButtonConvertOpen, &QPushButton::clicked, this, &TFormMain::RzBmpButtonConvertOpenClick);
+  connect(RzBmpButtonConvertCancel, &QPushButton::clicked, this, &TFormMain::RzBmpButtonConvertClickCancel);
   return panel;
 }
 
@@ -125,38 +141,46 @@ bool TFormMain::ArrowEnabled(const TClickLabel* Arrow) const {
 
 void TFormMain::ClearPreview() {
   ImageConvertPreview->setPixmap(QPixmap());
-  ImageConvertPreview->setFixedSize(kPreviewWidth, kPreviewHeight);
   ScrollBoxConvert->horizontalScrollBar()->setValue(0);
   ScrollBoxConvert->verticalScrollBar()->setValue(0);
 }
 
-int TFormMain::ComputeZoom(TFolioPDF& Doc) const {
+double TFormMain::PreviewScale(TFolioPDF& Doc) const {
   const double pw = Doc.PageWidth(), ph = Doc.PageHeight();
-  if (!(pw > 0) || !(ph > 0)) return 100;
-  const double byWidth = kPreviewWidth / pw, byHeight = kPreviewHeight / ph;
-  // Rounding halves to even, as the default floating-point rounding does.
-  return static_cast<int>(std::nearbyint((byHeight >= byWidth ? byWidth : byHeight) * 100)) - 7;
+  if (!(pw > 0) || !(ph > 0)) return 1;
+  return std::min(kPreviewWidth / pw, kPreviewHeight / ph);
 }
 
-void TFormMain::ShowPreviewPage(int Zoom, int Page) {
+void TFormMain::ShowPreviewPage(int Page) {
   ClearPreview();
   if (!ViewPrintQP) return;
-  const int dpi = Zoom * 96 / 100;
-  // A page so large that the zoom drops to nothing shows no preview.
-  if (dpi > 0) {
+  // The page is measured and drawn at the resolution that fits it into the box whole,
+  // however large it is (points are 1/72 inch).
+  ViewPrintQP->SelectPage(Page);
+  const double scale = PreviewScale(*ViewPrintQP);
+  ConvertPercent = std::max<std::int64_t>(1, std::llround(scale * 100));
+  TLorvanePDFLibrary1112* doc = ViewPrintQP.get();
+  FPreviewBusy = true;
+  const std::string bytes = CallInBackground([doc, scale, Page] {
     std::ostringstream stream;
-    ViewPrintQP->RenderPageToStream(dpi, Page, 0, stream);
-    const std::string bytes = stream.str();
-    QImage image;
-    if (image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP")) {
-      ImageConvertPreview->setFixedSize(std::max(kPreviewWidth, image.width()), std::max(kPreviewHeight, image.height()));
-      ImageConvertPreview->setPixmap(QPixmap::fromImage(image));
-    }
+    doc->RenderPageToStream(scale * 72, Page, 0, stream);
+    return stream.str();
+  });
+  FPreviewBusy = false;
+  QImage image;
+  if (image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "BMP")) {
+    // Rounding in the renderer may add a pixel: the box never scrolls.
+    if (image.width() > kPreviewWidth || image.height() > kPreviewHeight)
+      image = image.scaled(kPreviewWidth, kPreviewHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    ImageConvertPreview->setPixmap(QPixmap::fromImage(image));
   }
   ViewPrintQP->SelectPage(Page);
 }
 
+bool TFormMain::PDFWorkflowBusy() const { return FRun->Active || FPreviewBusy; }
+
 void TFormMain::LabelConvertSelectClick() {
+  if (PDFWorkflowBusy()) return;
   const QString initial = FSettings.ReadString(QStringLiteral("PDFConvertFolder")).value_or(QString());
   const QString chosen = FEnv.Dialogs->OpenFile(this, ComponentText("OpenDialogPDF", "Title").toString(),
                                                 initial, ComponentText("OpenDialogPDF", "Filter").toString());
@@ -180,12 +204,13 @@ void TFormMain::OpenConvertSource(const QString& chosen) {
     ViewPrintQP = NewFacade();
     ErrorMessageShown = false;
     bool opened = false;
+    bool unsupported = false;
+    QString promptBody = LangStrings[msg::kPasswordBody];
     for (;;) {
-      if (ViewPrintQP->LoadFromFile(chosen.toStdString(), MasterPassword.toStdString()) == 1) {
+      if (ViewPrintQP->LoadFromFile(LocalName(chosen), MasterPassword.toStdString()) == 1) {
         if (1 < ViewPrintQP->PageCount()) SetArrow(LabelConvertNextPage, true);
         ConvertSourceFile = chosen;
-        ConvertPercent = ComputeZoom(*ViewPrintQP);
-        ShowPreviewPage(static_cast<int>(ConvertPercent), static_cast<int>(ConvertCurrentPage));
+        ShowPreviewPage(static_cast<int>(ConvertCurrentPage));
         ConvertPagesCount = ViewPrintQP->PageCount();
         UpdatePageLabel();
         RzBmpButtonConvert->setEnabled(true);
@@ -193,28 +218,39 @@ void TFormMain::OpenConvertSource(const QString& chosen) {
         break;
       }
       if (ViewPrintQP->LastErrorCode() != kErrPassword) break;
+      // No password opens an encryption we cannot decrypt: asking again would never end.
+      if (ViewPrintQP->LastLoadEncryptionUnsupported()) {
+        unsupported = true;
+        break;
+      }
       QString password;
-      if (ExecuteDialog(TTaskDialogKind::tdInput, LangStrings[22], LangStrings[23], LangStrings[24], &password) !=
-          kButton1) {
+      if (ExecuteDialog(TTaskDialogKind::tdInput, LangStrings[msg::kPasswordHeadline], promptBody,
+                        LangStrings[msg::kPasswordFooter], &password) != kButton1) {
         ErrorMessageShown = true;
         break;
       }
       MasterPassword = password;
+      promptBody = LangStrings[msg::kWrongPassword];
     }
     if (!opened) {
       RzBmpButtonConvert->setEnabled(false);
       ClearPreview();
+      MasterPassword.clear();
       if (!ErrorMessageShown)
-        ExecuteDialog(TTaskDialogKind::tdError, LangStrings[9], LangStrings[10] + chosen + LangStrings[11], QString());
+        ExecuteDialog(TTaskDialogKind::tdError, LangStrings[msg::kOpenFailed],
+                      LangStrings[msg::kOpenFailedBefore] + chosen +
+                          LangStrings[unsupported ? msg::kUnsupportedEncryption : msg::kOpenFailedAfter],
+                      QString());
     }
     ViewPrintQP.reset();
   }
 }
 
 void TFormMain::TurnPage(int Step) {
+  if (PDFWorkflowBusy()) return;
   RzPanelConvertProgress->hide();
   ViewPrintQP = NewFacade();
-  if (ViewPrintQP->LoadFromFile(FOpenDialogFileName.toStdString(), MasterPassword.toStdString()) == 1) {
+  if (ViewPrintQP->LoadFromFile(LocalName(FOpenDialogFileName), MasterPassword.toStdString()) == 1) {
     const int count = ViewPrintQP->PageCount();
     if (Step > 0) {
       if (ConvertCurrentPage < count) {
@@ -230,8 +266,7 @@ void TFormMain::TurnPage(int Step) {
       if (ConvertCurrentPage == 1) SetArrow(LabelConvertPreviousPage, false);
     }
     ConvertSourceFile = FOpenDialogFileName;
-    ConvertPercent = ComputeZoom(*ViewPrintQP);
-    ShowPreviewPage(static_cast<int>(ConvertPercent), static_cast<int>(ConvertCurrentPage));
+    ShowPreviewPage(static_cast<int>(ConvertCurrentPage));
     ConvertPagesCount = count;
     UpdatePageLabel();
     RzBmpButtonConvert->setEnabled(true);
@@ -253,103 +288,176 @@ void TFormMain::FlatButtonConvertFolderClick() {
   if (!folder.isEmpty()) FlatEditConvertFolder->setText(WithDelimiter(folder));
 }
 
-QString TFormMain::OutputFolder() const { return WithDelimiter(FlatEditConvertFolder->text()); }
+QString TFormMain::OutputFolder() const { return WithDelimiter(ExpandHome(FlatEditConvertFolder->text())); }
 
-int TFormMain::AskOverwrite(const QString& FileName) {
-  return ExecuteDialog(TTaskDialogKind::tdYesNo, LangStrings[28], LangStrings[29],
-                       LangStrings[30] + QStringLiteral("\r\n") + FileName);
+int TFormMain::AskOverwrite(const QString& FileName, bool WithAll) {
+  return ExecuteDialog(WithAll ? TTaskDialogKind::tdYesNoAll : TTaskDialogKind::tdYesNo,
+                       LangStrings[msg::kOverwriteHeadline], LangStrings[msg::kOverwriteBody],
+                       LangStrings[msg::kOverwriteFooter] + QStringLiteral("\r\n") + FileName);
 }
 
+int TFormMain::ShowSaveFailure(const TPageFailure& Failure, bool InRun) {
+  // The footer about the target folder is only given when the folder is the cause.
+  const QString footer = Failure.FolderAtFault ? LangStrings[msg::kTargetFolderFooter]
+                         : InRun               ? LangStrings[msg::kRenderFailedFooter]
+                                               : QString();
+  return ExecuteDialog(TTaskDialogKind::tdError, LangStrings[msg::kSaveFailed],
+                       LangStrings[msg::kNotSaved] + Failure.Reason + QStringLiteral(")."), footer);
+}
+
+TFormMain::TPageFailure TFormMain::FolderFailure(int Errno) const {
+  return {SystemReason(Errno, LangStrings), true};
+}
+
+std::optional<TFormMain::TPageFailure> TFormMain::RenderToFile(TLorvanePDFLibrary1112& Pdf, int Page, int Option,
+                                                               const QString& FileName) {
+  const std::string name = LocalName(FileName);
+  const auto [result, error] = CallInBackground([&Pdf, Page, Option, &name] {
+    errno = 0;
+    const int code = Pdf.RenderPageToFile(kConvertDPI, Page, Option, name);
+    return std::pair<int, int>(code, errno);
+  });
+  if (result == 1) return std::nullopt;
+  if (result != 2) return TPageFailure{LangStrings[msg::kReasonRender], false};
+  // The file could not be created: the system says why, or the folder does when asked.
+  const int reason = error != 0 ? error : PrepareOutputFolder(QFileInfo(FileName).absolutePath());
+  return FolderFailure(reason != 0 ? reason : EIO);
+}
+
+void TFormMain::ShowConvertRing() { ShowRunTally(*AdvGaugeCircleConvertProgress, FConvertTally, LangStrings); }
+
+void TFormMain::RzBmpButtonConvertClickCancel() { FRun->CancelRequested = true; }
+
 void TFormMain::RzBmpButtonConvertClick() {
+  if (PDFWorkflowBusy()) return;
   ConvertTargetFile.clear();
   LabelConvertProgressFolder->hide();
   RzBmpButtonConvertOpen->hide();
+  RzBmpButtonConvertCancel->hide();
+  if (!IsAbsoluteTarget(FlatEditConvertFolder->text())) {
+    ExecuteDialog(TTaskDialogKind::tdError, LangStrings[msg::kInvalidPath],
+                  LangStrings[msg::kFolderNotAbsolute] + FlatEditConvertFolder->text(), QString());
+    FlatEditConvertFolder->selectAll();
+    FlatEditConvertFolder->setFocus();
+    return;
+  }
   const QString folder = OutputFolder();
-  FSettings.WriteString(QStringLiteral("OutputDir"), folder);
+  FSettings.WriteString(QStringLiteral("OutputDir"), WithDelimiter(FlatEditConvertFolder->text()));
   FSettings.WriteInteger(QStringLiteral("OutputFormat"), FlatComboBoxConvertFormat->currentIndex());
   FSettings.WriteInteger(QStringLiteral("OutputPages"), FlatComboBoxConvertPages->currentIndex());
-  if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
 
   auto pdf = NewFacade();
-  if (pdf->LoadFromFile(ConvertSourceFile.toStdString(), MasterPassword.toStdString()) != 1) return;
+  if (pdf->LoadFromFile(LocalName(ConvertSourceFile), MasterPassword.toStdString()) != 1) return;
   const int formatIndex = FlatComboBoxConvertFormat->currentIndex();
   // An index outside the list has no format: nothing sensible can be written.
   if (formatIndex < 0 || formatIndex >= static_cast<int>(std::size(kFormatNames))) return;
-  const auto format = frontend::FindOutputFormat(kFormatNames[formatIndex]);
-  const int count = pdf->PageCount();
-  const auto targetName = [&](int Page) {
-    return QString::fromStdString(frontend::OutputFileName(folder.toStdString(), ConvertSourceFile.toStdString(), Page,
-                                                      count, format->Extension));
-  };
-  const auto renderFailed = [&] {
-    const int code = pdf->LastErrorCode();
-    return ExecuteDialog(TTaskDialogKind::tdError, LangStrings[26],
-                         LangStrings[42] + QString::number(code) + QStringLiteral(")."), LangStrings[41]);
-  };
-  auto* ring = AdvGaugeCircleConvertProgress;
-  const QString total = LangStrings[25] + QString::number(count);
+  // A folder that takes no files fails every page alike: one message, before the run.
+  if (const int error = PrepareOutputFolder(folder); error != 0) {
+    ShowSaveFailure(FolderFailure(error), false);
+    return;
+  }
+  FRun->Active = true;
+  FRun->CancelRequested = false;
+  if (pdf->PageCount() != 1 && FlatComboBoxConvertPages->currentIndex() == 1)
+    ConvertAllPages(*pdf, folder, formatIndex);
+  else
+    ConvertCurrentPageOnly(*pdf, folder, formatIndex);
+  FRun->Active = false;
+}
 
-  if (count != 1 && FlatComboBoxConvertPages->currentIndex() == 1) {
-    ring->SetMaximum(count);
-    ring->SetPosition(0);
-    ring->SetCentreText(QStringLiteral("1 ") + total);
-    ring->SetCaption(QString());
-    RzPanelConvertProgress->show();
-    PumpMessages();
-    bool aborted = false;
-    for (int page = 1; page <= count && !aborted; ++page) {
-      ConvertTargetFile = targetName(page);
-      bool skip = false;
-      if (QFileInfo::exists(ConvertTargetFile)) {
-        const int answer = AskOverwrite(ConvertTargetFile);
-        if (answer == kButton3) {
-          aborted = true;
-          break;
-        }
-        skip = answer == kButton2;
-      }
-      if (!skip && pdf->RenderPageToFile(kConvertDPI, page, format->Option, ConvertTargetFile.toStdString()) != 1 &&
-          renderFailed() != kButton1) {
+QString TFormMain::TargetName(const QString& Folder, int Page, int Count, int FormatIndex) const {
+  const auto format = frontend::FindOutputFormat(kFormatNames[FormatIndex]);
+  return QString::fromStdString(frontend::OutputFileName(Folder.toStdString(), ConvertSourceFile.toStdString(), Page,
+                                                    Count, format->Extension));
+}
+
+void TFormMain::ConvertAllPages(TLorvanePDFLibrary1112& Pdf, const QString& Folder, int FormatIndex) {
+  const int option = frontend::FindOutputFormat(kFormatNames[FormatIndex])->Option;
+  const int count = Pdf.PageCount();
+  FConvertTally = {TRunTally::rpRunning, 0, count, 0};
+  ShowConvertRing();
+  RzBmpButtonConvertCancel->show();
+  RzPanelConvertProgress->show();
+  PumpMessages();
+  enum { askEach, overwriteAll, skipAll } existing = askEach;
+  QStringList reasonsShown;  // one message per reason: later pages failing alike are only counted
+  QString lastWritten;
+  bool aborted = false;
+  for (int page = 1; page <= count; ++page) {
+    if (FRun->CancelRequested) {
+      FConvertTally.Phase = TRunTally::rpCancelled;
+      break;
+    }
+    ConvertTargetFile = TargetName(Folder, page, count, FormatIndex);
+    bool skip = false;
+    if (QFileInfo::exists(ConvertTargetFile) && existing != overwriteAll) {
+      const int answer = existing == skipAll ? kButton2 : AskOverwrite(ConvertTargetFile, true);
+      if (answer == kButton3) {
         aborted = true;
         break;
       }
-      ring->SetPosition(page);
-      ring->SetCentreText(QString::number(page) + total);
-      PumpMessages();
+      if (answer == kButton4) existing = overwriteAll;
+      if (answer == kButton5) existing = skipAll;
+      skip = answer == kButton2 || answer == kButton5;
     }
-    if (aborted) {
-      RzPanelConvertProgress->hide();
-    } else {
-      ring->SetCentreText(QString::number(ring->Position()) + total);
-      ring->SetCaption(LangStrings[21]);
-      LabelConvertProgressFolder->show();
-      RzBmpButtonConvertOpen->show();
+    if (!skip) {
+      if (const auto failure = RenderToFile(Pdf, page, option, ConvertTargetFile)) {
+        ++FConvertTally.Failed;
+        if (!reasonsShown.contains(failure->Reason)) {
+          reasonsShown << failure->Reason;
+          if (ShowSaveFailure(*failure, true) != kButton1) {
+            aborted = true;
+            break;
+          }
+        }
+      } else {
+        lastWritten = ConvertTargetFile;
+      }
     }
+    FConvertTally.Done = page;
+    ShowConvertRing();
+    PumpMessages();
+  }
+  RzBmpButtonConvertCancel->hide();
+  if (aborted) {
+    RzPanelConvertProgress->hide();
     return;
   }
+  if (FConvertTally.Phase == TRunTally::rpRunning) FConvertTally.Phase = TRunTally::rpFinished;
+  ShowConvertRing();
+  // "Open target file" opens the last page written, also when the run stopped early.
+  if (!lastWritten.isEmpty()) ConvertTargetFile = lastWritten;
+  const bool anyWritten = !lastWritten.isEmpty() || FConvertTally.Failed < FConvertTally.Done;
+  LabelConvertProgressFolder->setVisible(anyWritten);
+  RzBmpButtonConvertOpen->setVisible(anyWritten);
+}
 
-  ring->SetMaximum(100);
-  ring->SetPosition(100);
-  ring->SetCentreText(QStringLiteral("100%"));
-  ring->SetCaption(LangStrings[21]);
+void TFormMain::ConvertCurrentPageOnly(TLorvanePDFLibrary1112& Pdf, const QString& Folder, int FormatIndex) {
+  FConvertTally = {TRunTally::rpSinglePage, 1, 1, 0};
+  ShowConvertRing();
   const int page = static_cast<int>(ConvertCurrentPage);
-  ConvertTargetFile = targetName(page);
-  if (QFileInfo::exists(ConvertTargetFile) && AskOverwrite(ConvertTargetFile) != kButton1) return;
-  if (pdf->RenderPageToFile(kConvertDPI, page, format->Option, ConvertTargetFile.toStdString()) == 1) {
-    LabelConvertProgressFolder->show();
-    RzBmpButtonConvertOpen->show();
-    RzPanelConvertProgress->show();
-  } else {
-    renderFailed();
+  ConvertTargetFile = TargetName(Folder, page, Pdf.PageCount(), FormatIndex);
+  if (QFileInfo::exists(ConvertTargetFile) && AskOverwrite(ConvertTargetFile, false) != kButton1) return;
+  const int option = frontend::FindOutputFormat(kFormatNames[FormatIndex])->Option;
+  if (const auto failure = RenderToFile(Pdf, page, option, ConvertTargetFile)) {
+    ShowSaveFailure(*failure, false);
+    return;
   }
+  LabelConvertProgressFolder->show();
+  RzBmpButtonConvertOpen->show();
+  RzPanelConvertProgress->show();
+}
+
+void TFormMain::OpenResult(const QString& Path) {
+  if (!FEnv.Dialogs->OpenWithShell(Path))
+    ExecuteDialog(TTaskDialogKind::tdError, LangStrings[msg::kNoOpenerHeadline], LangStrings[msg::kNoOpener] + Path,
+                  QString());
 }
 
 void TFormMain::RzBmpButtonConvertOpenClick() {
-  if (QFileInfo::exists(ConvertTargetFile)) FEnv.Dialogs->OpenWithShell(ConvertTargetFile);
+  if (QFileInfo::exists(ConvertTargetFile)) OpenResult(ConvertTargetFile);
 }
 
-void TFormMain::LabelConvertProgressFolderClick() {
-  FEnv.Dialogs->OpenWithShell(QFileInfo(ConvertTargetFile).absolutePath());
-}
+void TFormMain::LabelConvertProgressFolderClick() { OpenResult(QFileInfo(ConvertTargetFile).absolutePath()); }
 
 }  // namespace rastelle::app

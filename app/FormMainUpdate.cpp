@@ -1,6 +1,7 @@
 // The update check of the main window: the version query at start-up, the notice, the
 // pop-up and the installer download.
 #include <QCoreApplication>
+#include <algorithm>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include "app/FormMain.h"
 #include "app/HTTPGet.h"
+#include "app/MessageIndex.h"
 #include "app/Theme.h"
 #include "app/Widgets.h"
 
@@ -22,13 +24,23 @@ namespace {
 constexpr qint64 kMinInstallerBytes = 2200;
 const QString kInstallerName = QStringLiteral("rastelleVV.exe");
 
-// The busy animation over the pop-up's buttons: a block running from left to right.
-class TMarquee : public QWidget {
+// Shown over the download button while the installer comes in: the share received with
+// its percentage once the server has announced the size, else a block running from left
+// to right.
+class TDownloadProgress : public QWidget {
  public:
-  explicit TMarquee(QWidget* Parent) : QWidget(Parent) {}
+  explicit TDownloadProgress(QWidget* Parent) : QWidget(Parent) { setObjectName(QStringLiteral("DownloadProgress")); }
+  void SetProgress(qint64 Received, qint64 Total) {
+    FShare = Total > 0 ? std::clamp(double(Received) / double(Total), 0.0, 1.0) : -1.0;
+    setProperty("share", FShare);
+    update();
+  }
 
  protected:
-  void showEvent(QShowEvent*) override { FTimer = startTimer(30); }
+  void showEvent(QShowEvent*) override {
+    SetProgress(0, 0);
+    FTimer = startTimer(30);
+  }
   void hideEvent(QHideEvent*) override {
     if (FTimer) killTimer(FTimer);
     FTimer = 0;
@@ -40,13 +52,20 @@ class TMarquee : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0x2B, 0x2B, 0x2B));
-    painter.fillRect(QRect(FOffset - kBlock, height() / 2 - 3, kBlock, 6), kAccent);
+    if (FShare < 0) {
+      painter.fillRect(QRect(FOffset - kBlock, height() / 2 - 3, kBlock, 6), kAccent);
+      return;
+    }
+    painter.fillRect(QRect(0, 0, int(width() * FShare), height()), kAccent);
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, QString::number(int(FShare * 100)) + QStringLiteral(" %"));
   }
 
  private:
-  static constexpr int kBlock = 60;
+  static constexpr int kBlock = 40;
   int FTimer = 0;
   int FOffset = 0;
+  double FShare = -1;
 };
 
 // The installer is opened only when it is the one the update file names by its digest.
@@ -90,7 +109,8 @@ void TFormMain::BuildUpdateControls() {
   for (QPushButton* button : {cancel, download}) button->setCursor(Qt::PointingHandCursor);
   connect(cancel, &QPushButton::clicked, this, &TFormMain::RzBmpButtonUpdateCancelClick);
   connect(download, &QPushButton::clicked, this, &TFormMain::RzBmpButtonUpdateDownloadClick);
-  AdvSmoothWin8MarqueeUpdate = Place(new TMarquee(panel), "AdvSmoothWin8MarqueeUpdate", 0, 112, 300, 34);
+  // Over the download button only: "Abbrechen" stays usable and stops the download.
+  AdvSmoothWin8MarqueeUpdate = Place(new TDownloadProgress(panel), "AdvSmoothWin8MarqueeUpdate", 150, 112, 150, 34);
   AdvSmoothWin8MarqueeUpdate->hide();
 
   HTTPGet = new THTTPGet(this);
@@ -100,6 +120,9 @@ void TFormMain::BuildUpdateControls() {
   HTTPGetUpdate->setObjectName(QStringLiteral("HTTPGetUpdate"));
   connect(HTTPGetUpdate, &THTTPGet::DoneFile, this, &TFormMain::HTTPGetUpdateDoneFile);
   connect(HTTPGetUpdate, &THTTPGet::Error, this, &TFormMain::HTTPGetUpdateError);
+  connect(HTTPGetUpdate, &THTTPGet::Progress, this, [this](qint64 Received, qint64 Total) {
+    static_cast<TDownloadProgress*>(AdvSmoothWin8MarqueeUpdate)->SetProgress(Received, Total);
+  });
 }
 
 QUrl TFormMain::UpdateAddress(const QString& Path) const {
@@ -148,26 +171,43 @@ void TFormMain::RzBmpButtonUpdateDownloadClick() {
   PumpMessages();
 }
 
-void TFormMain::RzBmpButtonUpdateCancelClick() { AdvSmoothPopupUpdate->hide(); }
-
-void TFormMain::HTTPGetUpdateDoneFile(const QString& FileName, qint64 Size) {
-  if (Size > kMinInstallerBytes) {
-    if (InstallerVerified(FileName, UpdInfo.NetSHA256)) {
-      FEnv.Dialogs->OpenWithShell(FileName);
-      if (FEnv.Quit) FEnv.Quit();
-      return;
-    }
-    // Code that is not the announced installer is not left where it could be started.
-    QFile::remove(FileName);
+void TFormMain::RzBmpButtonUpdateCancelClick() {
+  // During the download this stops it; the partial file is not kept.
+  if (HTTPGetUpdate->Busy()) {
+    HTTPGetUpdate->Abort();
+    QFile::remove(HTTPGetUpdate->FileName());
   }
   AdvSmoothPopupUpdate->hide();
-  ExecuteDialog(TTaskDialogKind::tdError, LangStrings[12], LangStrings[13], LangStrings[14]);
+}
+
+void TFormMain::HTTPGetUpdateDoneFile(const QString& FileName, qint64 Size) {
+  AdvSmoothPopupUpdate->hide();
+  if (Size <= kMinInstallerBytes) {
+    ExecuteDialog(TTaskDialogKind::tdError, LangStrings[msg::kDownloadFailed], LangStrings[msg::kDownloadFailedBody],
+                  LangStrings[msg::kDownloadFailedFooter]);
+    return;
+  }
+  if (!InstallerVerified(FileName, UpdInfo.NetSHA256)) {
+    // Code that is not the announced installer is not left where it could be started.
+    QFile::remove(FileName);
+    ExecuteDialog(TTaskDialogKind::tdError, LangStrings[msg::kDownloadFailed], LangStrings[msg::kDownloadMismatch],
+                  LangStrings[msg::kDownloadMismatchFooter]);
+    return;
+  }
+  // The application ends only when the installer is really running.
+  if (!FEnv.Dialogs->OpenWithShell(FileName)) {
+    ExecuteDialog(TTaskDialogKind::tdError, LangStrings[msg::kInstallerNotStartedHeadline],
+                  LangStrings[msg::kInstallerNotStarted] + FileName, LangStrings[msg::kInstallerNotStartedFooter]);
+    return;
+  }
+  if (FEnv.Quit) FEnv.Quit();
 }
 
 void TFormMain::HTTPGetUpdateError() {
   AdvSmoothPopupUpdate->hide();
   HTTPGetUpdate->Abort();
-  ExecuteDialog(TTaskDialogKind::tdError, LangStrings[12], LangStrings[13], LangStrings[14]);
+  ExecuteDialog(TTaskDialogKind::tdError, LangStrings[msg::kDownloadFailed], LangStrings[msg::kDownloadFailedBody],
+                LangStrings[msg::kDownloadFailedFooter]);
 }
 
 }  // namespace rastelle::app

@@ -125,6 +125,8 @@ void THTTPGet::GetFile() {
       return;
     }
     if (FFile->write(chunk) != chunk.size()) reply->abort();
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    emit Progress(FReceived, announced.isValid() ? announced.toLongLong() : 0);
   });
   const QPointer<QNetworkReply> watched = reply;
   QEventLoop loop;

@@ -47,11 +47,14 @@ class THTTPGet : public QObject {
   void GetFile();
   // Stops a running transfer without any event.
   void Abort();
+  bool Busy() const { return !FReply.isNull(); }
 
  signals:
   void DoneString(const QByteArray& Text);
   void DoneFile(const QString& FileName, qint64 Size);
   void Error(const QString& Message);
+  // During a file fetch: bytes received and announced (0 when the server announced none).
+  void Progress(qint64 Received, qint64 Total);
 
  private:
   QNetworkReply* Start();

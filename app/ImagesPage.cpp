@@ -6,11 +6,16 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cerrno>
 #include <exception>
 
+#include "app/BackgroundCall.h"
+#include "app/MessageIndex.h"
+#include "app/OutputPaths.h"
 #include "app/ThumbnailList.h"
 #include "app/Widgets.h"
 #include "imagepdf/ImagesToPdf.h"
+#include "pdf/core/PDFError.h"
 
 namespace rastelle::app {
 
@@ -102,6 +107,11 @@ void TImagesPage::BuildControls() {
   RzBmpButtonImageToPDFOpen = Place(new QPushButton(QStringLiteral("Zieldatei öffnen"), RzPanelImageToPDFProgress),
                                     "RzBmpButtonImageToPDFOpen", 423 - 326, 401 - 93, 262, 42);
   RzBmpButtonImageToPDFOpen->setCursor(Qt::PointingHandCursor);
+  // Shown while a run goes on, in the place of the open button.
+  RzBmpButtonImageToPDFCancel = Place(new QPushButton(QStringLiteral("Abbrechen"), RzPanelImageToPDFProgress),
+                                      "RzBmpButtonImageToPDFCancel", 423 - 326, 401 - 93, 262, 42);
+  RzBmpButtonImageToPDFCancel->setCursor(Qt::PointingHandCursor);
+  RzBmpButtonImageToPDFCancel->hide();
   RzPanelImageToPDFProgress->hide();
 
   connect(add, &TClickLabel::clicked, this, &TImagesPage::LabelImageToPDFAddClick);
@@ -111,6 +121,7 @@ void TImagesPage::BuildControls() {
   connect(targetSelect, &QPushButton::clicked, this, &TImagesPage::FlatButtonImageToPDFTargetSelectClick);
   connect(RzBmpButtonImageToPDFCreate, &QPushButton::clicked, this, &TImagesPage::RzBmpButtonImageToPDFCreateClick);
   connect(RzBmpButtonImageToPDFOpen, &QPushButton::clicked, this, &TImagesPage::RzBmpButtonImageToPDFOpenClick);
+  connect(RzBmpButtonImageToPDFCancel, &QPushButton::clicked, this, &TImagesPage::RzBmpButtonImageToPDFCancelClick);
   connect(LabelImagetoPDFProgressFolder, &TClickLabel::clicked, this, &TImagesPage::LabelImagetoPDFProgressFolderClick);
 }
 
@@ -124,6 +135,7 @@ TFileDialogSpec TImagesPage::DialogSpec(const char* Name, const char* DefaultSuf
 }
 
 void TImagesPage::LabelImageToPDFAddClick() {
+  if (FEnv.Run->Active) return;  // the overlay of the run stays until it ends
   TFileDialogSpec spec = DialogSpec("OpenDialogImageToPDF", "jpg");
   spec.InitialFolder = FSettings.ReadString(QStringLiteral("PDFSourceFolder")).value_or(QString());
   RzPanelImageToPDFProgress->hide();
@@ -139,18 +151,20 @@ void TImagesPage::LabelImageToPDFAddClick() {
 
 void TImagesPage::AddImages(const QStringList& Files) {
   for (const QString& file : Files) ImageKitMViewImageToPDF->AppendImage(file);
-  RzBmpButtonImageToPDFCreate->setEnabled(ImageKitMViewImageToPDF->ImageCount() > 0);
+  UpdateCreateButton();
 }
 
 void TImagesPage::ImageImageToPDFEmptyClick() {
+  if (FEnv.Run->Active) return;
   ImageKitMViewImageToPDF->Clear();
   RzPanelImageToPDFProgress->hide();
   RzBmpButtonImageToPDFCreate->setEnabled(false);
 }
 
 void TImagesPage::ImageKitMViewImageToPDFKeyUp(int Key) {
-  // The create button keeps its state: an emptied list still makes a PDF, without pages.
-  if (Key == Qt::Key_Delete) ImageKitMViewImageToPDF->DeleteSelected();
+  if (Key != Qt::Key_Delete) return;
+  ImageKitMViewImageToPDF->DeleteSelected();
+  UpdateCreateButton();
 }
 
 void TImagesPage::FlatButtonImageToPDFTargetSelectClick() {
@@ -173,37 +187,92 @@ void TImagesPage::FlatButtonImageToPDFTargetSelectClick() {
     FSettings.WriteString(QStringLiteral("PDFTargetFolder"), FolderWithDelimiter(FSaveDialogFileName));
 }
 
-QString TImagesPage::RingText(int Done, int Total) const {
-  return QString::number(Done) + Lang(25) + QString::number(Total);
+void TImagesPage::ShowRing() { ShowRunTally(*AdvGaugeCircleImageToPDFProgress, FTally, *FEnv.LangStrings); }
+
+void TImagesPage::ShowError(int Headline, const QString& Body, int Footer) {
+  FEnv.ExecuteDialog(TTaskDialogKind::tdError, Lang(Headline), Body, Footer > 0 ? Lang(Footer) : QString());
+}
+
+void TImagesPage::UpdateCreateButton() {
+  // A PDF without pages is a broken PDF to other readers: nothing to create.
+  RzBmpButtonImageToPDFCreate->setEnabled(ImageKitMViewImageToPDF->ImageCount() > 0);
+}
+
+bool TImagesPage::TargetAccepted() {
+  const auto refuse = [this] {
+    FlatEditImageToPDFTarget->selectAll();
+    FlatEditImageToPDFTarget->setFocus();
+    return false;
+  };
+  if (PDFTargetFile.length() <= 6) {
+    FEnv.Dialogs->Beep();
+    return refuse();
+  }
+  if (!IsAbsoluteTarget(PDFTargetFile)) {
+    ShowError(msg::kInvalidPath, Lang(msg::kTargetNotAbsolute) + PDFTargetFile, 0);
+    return refuse();
+  }
+  const QString typed = WithPdfExtension(PDFTargetFile);
+  FlatEditImageToPDFTarget->setText(typed);
+  PDFTargetFile = ExpandHome(typed);
+  return true;
 }
 
 void TImagesPage::RzBmpButtonImageToPDFCreateClick() {
-  // Messages run between pages; a second click then must not start a run inside the first.
-  if (FRunning) return;
+  // Messages run during a run; a second click then must not start another one.
+  if (FEnv.Run->Active || ImageKitMViewImageToPDF->ImageCount() == 0) return;
   PDFTargetFile = FlatEditImageToPDFTarget->text();
   LabelImagetoPDFProgressFolder->hide();
   RzBmpButtonImageToPDFOpen->hide();
-  if (PDFTargetFile.length() <= 6) {
-    FEnv.Dialogs->Beep();
-    FlatEditImageToPDFTarget->selectAll();
-    FlatEditImageToPDFTarget->setFocus();
-    return;
-  }
+  if (!TargetAccepted()) return;
   FSettings.WriteInteger(QStringLiteral("PDFPaperFormat"), FlatComboBoxImageToPDFPaperFormat->currentIndex());
   FSettings.WriteInteger(QStringLiteral("PDFCompression"), FlatComboBoxImageToPDFCompression->currentIndex());
-  FRunning = true;
+  if (const int error = PrepareOutputFolder(QFileInfo(PDFTargetFile).absolutePath()); error != 0) {
+    ShowError(msg::kSaveFailed, Lang(msg::kNotSaved) + SystemReason(error, *FEnv.LangStrings) + QStringLiteral(")."),
+              msg::kTargetFolderFooter);
+    return;
+  }
+  FEnv.Run->Active = true;
+  FEnv.Run->CancelRequested = false;
   const bool written = WritePdf();
-  FRunning = false;
+  FEnv.Run->Active = false;
+  RzBmpButtonImageToPDFCancel->hide();
+  if (FTally.Phase == TRunTally::rpCancelled) {
+    ShowRing();
+    return;
+  }
   if (!written) {
     RzPanelImageToPDFProgress->hide();
     return;
   }
-  AdvGaugeCircleImageToPDFProgress->SetCentreText(
-      RingText(AdvGaugeCircleImageToPDFProgress->Position(), AdvGaugeCircleImageToPDFProgress->Maximum()));
-  AdvGaugeCircleImageToPDFProgress->SetCaption(Lang(21));
+  FTally.Phase = TRunTally::rpFinished;
+  ShowRing();
   LabelImagetoPDFProgressFolder->show();
   RzBmpButtonImageToPDFOpen->show();
 }
+
+namespace {
+
+struct TCancelled {};
+
+// How a run ended: written, cancelled, or failed at one image (or at the target).
+struct TImagesRunResult {
+  bool Written = false;
+  bool Cancelled = false;
+  int Done = 0;  // images added before the end
+  TPDFErrorKind Kind = ekIO;
+};
+
+int ImageReason(TPDFErrorKind Kind) {
+  switch (Kind) {
+    case ekIO: return msg::kReasonUnreadable;
+    case ekLimit: return msg::kReasonTooLarge;
+    case ekUnsupported: return msg::kReasonUnsupported;
+    default: return msg::kReasonDamaged;
+  }
+}
+
+}  // namespace
 
 bool TImagesPage::WritePdf() {
   // A box without a selection (a stored index outside its list) counts as its first item.
@@ -218,37 +287,71 @@ bool TImagesPage::WritePdf() {
   job.PaperIndex = inRange(paper, IKPaperFormats().size()) ? paper : 0;
   job.Compression = choices[inRange(compression, choices.size()) ? static_cast<std::size_t>(compression) : 0].Code;
   // The list may change while messages run; the run keeps the files it started with.
-  for (const QString& file : ImageKitMViewImageToPDF->FileNames()) job.Files.push_back(LocalName(file));
-  const int count = static_cast<int>(job.Files.size());
+  const QStringList files = ImageKitMViewImageToPDF->FileNames();
+  for (const QString& file : files) job.Files.push_back(LocalName(file));
 
-  TProgressRing* ring = AdvGaugeCircleImageToPDFProgress;
-  ring->SetMaximum(count);
-  ring->SetPosition(0);
-  ring->SetCentreText(QStringLiteral("1 ") + Lang(25) + QString::number(count));
-  ring->SetCaption(QString());
+  FTally = {TRunTally::rpRunning, 0, static_cast<int>(job.Files.size()), 0};
+  ShowRing();
+  RzBmpButtonImageToPDFCancel->show();
   RzPanelImageToPDFProgress->show();
   PumpMessages();
-  try {
-    WriteImagesToPdf(job, [&](int Done, int Total) {
-      ring->SetPosition(Done);
-      ring->SetCentreText(RingText(Done, Total));
-      PumpMessages();
-    });
-    return true;
-  } catch (const std::exception& E) {
-    // What went wrong, with the system's own text where the system failed.
-    FEnv.ExecuteDialog(TTaskDialogKind::tdError, Lang(26),
-                       Lang(42) + QString::fromUtf8(E.what()) + QStringLiteral(")."), Lang(41));
-    return false;
+  // The images are read and encoded on a worker; the window follows its progress.
+  const std::shared_ptr<TRunState> run = FEnv.Run;
+  const TImagesRunResult result = CallInBackground([this, &job, run] {
+    TImagesRunResult r;
+    try {
+      WriteImagesToPdf(job, [&](int Done, int) {
+        r.Done = Done;
+        QMetaObject::invokeMethod(
+            this,
+            [this, Done] {
+              FTally.Done = Done;
+              ShowRing();
+            },
+            Qt::QueuedConnection);
+        // Stops after the current image; the target is then left as it was.
+        if (run->CancelRequested) throw TCancelled{};
+      });
+      r.Written = true;
+    } catch (const TCancelled&) {
+      r.Cancelled = true;
+    } catch (const EPDFError& E) {
+      r.Kind = E.Kind();
+    } catch (const std::exception&) {
+      r.Kind = ekFormat;
+    }
+    return r;
+  });
+  PumpMessages();  // progress steps still queued
+  FTally.Done = result.Done;
+  if (result.Cancelled) FTally.Phase = TRunTally::rpCancelled;
+  if (result.Written || result.Cancelled) return result.Written;
+  if (result.Done < FTally.Total) {
+    // One image could not be added: it is named, with what is wrong with it.
+    ShowError(msg::kSaveFailed,
+              Lang(msg::kImageNotAddedBefore) + files[result.Done] + Lang(msg::kImageNotAddedAfter) +
+                  Lang(ImageReason(result.Kind)) + QStringLiteral(")."),
+              msg::kImageFooter);
+  } else {
+    // Every image was read: the target could not be written.
+    const int error = PrepareOutputFolder(QFileInfo(PDFTargetFile).absolutePath());
+    ShowError(msg::kSaveFailed,
+              Lang(msg::kNotSaved) + SystemReason(error != 0 ? error : EIO, *FEnv.LangStrings) + QStringLiteral(")."),
+              msg::kTargetFolderFooter);
   }
+  return false;
+}
+
+void TImagesPage::RzBmpButtonImageToPDFCancelClick() { FEnv.Run->CancelRequested = true; }
+
+void TImagesPage::OpenResult(const QString& Path) {
+  if (!FEnv.Dialogs->OpenWithShell(Path)) ShowError(msg::kNoOpenerHeadline, Lang(msg::kNoOpener) + Path, 0);
 }
 
 void TImagesPage::RzBmpButtonImageToPDFOpenClick() {
-  if (QFileInfo(PDFTargetFile).isFile()) FEnv.Dialogs->OpenWithShell(PDFTargetFile);
+  if (QFileInfo(PDFTargetFile).isFile()) OpenResult(PDFTargetFile);
 }
 
-void TImagesPage::LabelImagetoPDFProgressFolderClick() {
-  FEnv.Dialogs->OpenWithShell(QFileInfo(PDFTargetFile).absolutePath());
-}
+void TImagesPage::LabelImagetoPDFProgressFolderClick() { OpenResult(QFileInfo(PDFTargetFile).absolutePath()); }
 
 }  // namespace rastelle::app

@@ -6,8 +6,10 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "app/AppDialogs.h"
+#include "app/RunTally.h"
 #include "app/Settings.h"
 
 class QComboBox;
@@ -23,6 +25,7 @@ class TThumbnailList;
 // What the page takes from the window.
 struct TImagesPageEnv {
   const std::array<QString, 61>* LangStrings = nullptr;  // the window's message texts, live
+  std::shared_ptr<TRunState> Run = std::make_shared<TRunState>();  // one run at a time in the window
   TAppDialogs* Dialogs = nullptr;
   QString SettingsFile;
   // The window's task dialogs with their translated buttons.
@@ -47,6 +50,9 @@ class TImagesPage : public QWidget {
   void LabelImagetoPDFProgressFolderClick();
   // Appends images to the list, as the add dialog does.
   void AddImages(const QStringList& Files);
+  void RzBmpButtonImageToPDFCancelClick();
+  // Writes the progress ring again from the run's numbers (after a language switch).
+  void ShowRing();
 
   // Target of the last run.
   QString PDFTargetFile;
@@ -60,19 +66,23 @@ class TImagesPage : public QWidget {
   TProgressRing* AdvGaugeCircleImageToPDFProgress = nullptr;
   TClickLabel* LabelImagetoPDFProgressFolder = nullptr;
   QPushButton* RzBmpButtonImageToPDFOpen = nullptr;
+  QPushButton* RzBmpButtonImageToPDFCancel = nullptr;
 
  private:
   void BuildControls();
   const QString& Lang(int Index) const { return (*FEnv.LangStrings)[static_cast<std::size_t>(Index)]; }
   TFileDialogSpec DialogSpec(const char* Name, const char* DefaultSuffix) const;
+  bool TargetAccepted();
   bool WritePdf();
-  QString RingText(int Done, int Total) const;
+  void ShowError(int Headline, const QString& Body, int Footer);
+  void OpenResult(const QString& Path);
+  void UpdateCreateButton();
 
   TImagesPageEnv FEnv;
   TAppSettings FSettings;
   QString FOpenDialogFileName;  // what each file dialog holds, also after a cancel
   QString FSaveDialogFileName;
-  bool FRunning = false;
+  TRunTally FTally{TRunTally::rpRunning, 0, 0, 0};
 };
 
 }  // namespace rastelle::app

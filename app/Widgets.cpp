@@ -92,6 +92,7 @@ void TProgressRing::SetPosition(int Position) {
 void TProgressRing::SetCentreText(const QString& Text) {
   FCentreText = Text;
   update();
+  emit centreTextChanged(Text);
 }
 void TProgressRing::SetCaption(const QString& Caption) {
   FCaption = Caption;

@@ -76,6 +76,9 @@ class TProgressRing : public QWidget {
   QString CentreText() const { return FCentreText; }
   QString Caption() const { return FCaption; }
 
+ signals:
+  void centreTextChanged(const QString& Text);
+
  protected:
   void paintEvent(QPaintEvent* Event) override;
 

@@ -6,7 +6,21 @@ namespace rastelle {
 
 namespace {
 
+std::uint32_t PackRGB(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue) {
+  return static_cast<std::uint32_t>(Red) << 16 | static_cast<std::uint32_t>(Green) << 8 | Blue;
+}
+
 void AddToLeaf(TOctreeNode& Leaf, std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue) {
+  // A running majority vote: a colour that covers most of the leaf ends up as its mode.
+  const std::uint32_t Color = PackRGB(Red, Green, Blue);
+  if (Leaf.ModeCount == 0) {
+    Leaf.ModeColor = Color;
+    Leaf.ModeCount = 1;
+  } else if (Leaf.ModeColor == Color) {
+    ++Leaf.ModeCount;
+  } else {
+    --Leaf.ModeCount;
+  }
   ++Leaf.PixelCount;
   Leaf.RedSum += Red;
   Leaf.GreenSum += Green;
@@ -69,6 +83,16 @@ bool TColorQuantizer::ReduceTree() {
   for (std::int32_t& C : Node.Children) {
     if (C < 0) continue;
     const TOctreeNode& Child = FNodes[C];
+    // The votes of the children meet: equal modes add up, different ones cancel.
+    if (Child.ModeColor == Node.ModeColor || Node.ModeCount == 0) {
+      Node.ModeColor = Child.ModeColor;
+      Node.ModeCount += Child.ModeCount;
+    } else if (Child.ModeCount > Node.ModeCount) {
+      Node.ModeColor = Child.ModeColor;
+      Node.ModeCount = Child.ModeCount - Node.ModeCount;
+    } else {
+      Node.ModeCount -= Child.ModeCount;
+    }
     Node.PixelCount += Child.PixelCount;
     Node.RedSum += Child.RedSum;
     Node.GreenSum += Child.GreenSum;
@@ -108,9 +132,18 @@ void TColorQuantizer::AssignPalette(std::int32_t Index, TGIFPalette& Palette, in
     if (Next >= static_cast<int>(Palette.size())) return;
     Node.PaletteIndex = Next;
     TPaletteEntry& E = Palette[Next++];
-    E.Red = static_cast<std::uint8_t>(Node.RedSum / Node.PixelCount);
-    E.Green = static_cast<std::uint8_t>(Node.GreenSum / Node.PixelCount);
-    E.Blue = static_cast<std::uint8_t>(Node.BlueSum / Node.PixelCount);
+    // The vote's margin is at most the winner's own count: a margin of a third of the
+    // pixels means the winner covers at least that share (a colour covering two thirds
+    // or more always has it).
+    if (Node.ModeCount * 3 >= Node.PixelCount) {
+      E.Red = static_cast<std::uint8_t>(Node.ModeColor >> 16);
+      E.Green = static_cast<std::uint8_t>(Node.ModeColor >> 8);
+      E.Blue = static_cast<std::uint8_t>(Node.ModeColor);
+    } else {
+      E.Red = static_cast<std::uint8_t>(Node.RedSum / Node.PixelCount);
+      E.Green = static_cast<std::uint8_t>(Node.GreenSum / Node.PixelCount);
+      E.Blue = static_cast<std::uint8_t>(Node.BlueSum / Node.PixelCount);
+    }
     return;
   }
   for (std::int32_t C : Node.Children)

@@ -18,6 +18,11 @@ struct TOctreeNode {
   std::int64_t RedSum = 0;
   std::int64_t GreenSum = 0;
   std::int64_t BlueSum = 0;
+  // The winner of a majority vote among the colours below this node, and its margin. A
+  // colour that covers most of its leaf (the paper white, the text black) is kept exactly
+  // rather than averaged with its anti-aliased neighbours.
+  std::uint32_t ModeColor = 0;
+  std::int64_t ModeCount = 0;
   int PaletteIndex = 0;
   std::int32_t NextReducible = -1;  // next node of the same level still to be reduced
   std::array<std::int32_t, 8> Children{-1, -1, -1, -1, -1, -1, -1, -1};
@@ -34,7 +39,8 @@ class TColorQuantizer {
 
   int LeafCount() const noexcept { return FLeafCount; }
 
-  // The leaves' average colours in depth-first order (children 0 to 7), numbered from 0.
+  // The leaves' colours in depth-first order (children 0 to 7), numbered from 0: a leaf's
+  // vote winner when its margin is at least a third of the leaf's pixels, else the average.
   // Entries beyond the leaf count repeat the last leaf's colour (black when there is
   // none): a repeated colour never wins a nearest-colour search against its original.
   TGIFPalette Palette();

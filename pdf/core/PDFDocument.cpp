@@ -99,10 +99,13 @@ TFPLLoadResult TPDFDocument::LoadFromString(std::string Source, std::string_view
   } catch (const std::exception&) {
     result = lrError;
   }
+  // Known only before the reset: whether any password could have opened the document.
+  const bool unsupported = result == lrWrongPassword && FWasEncrypted && !FSecurity.Supported();
   if (result != lrOkay) {
     Reset();
     FSource.clear();
   }
+  FEncryptionUnsupported = unsupported;
   return result;
 }
 

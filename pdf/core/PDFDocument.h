@@ -117,6 +117,9 @@ class TPDFDocument {
   // The file was encrypted when it was opened (also after Decrypt removed it).
   bool WasEncrypted() const { return FWasEncrypted; }
   bool CanDecrypt() const { return FSecurity.CanDecrypt(); }
+  // After a load refused for its password: true when the document is encrypted with a
+  // method no password can open here.
+  bool EncryptionUnsupported() const { return FEncryptionUnsupported; }
   // Decrypts every object in place and removes the encryption; false when the document
   // cannot be decrypted.
   bool Decrypt();
@@ -174,6 +177,7 @@ class TPDFDocument {
   bool FLinearized = false;
   bool FNoPagesDict = false;
   bool FWasEncrypted = false;
+  bool FEncryptionUnsupported = false;
   std::int32_t FDecodeMode = 2;
   int FParseDepth = 0;
 };

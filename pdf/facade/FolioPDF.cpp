@@ -115,6 +115,7 @@ int TFolioPDF::LoadFromStream(std::istream& InStream, const std::string& Passwor
 
 int TFolioPDF::LoadFromString(std::string Source, const std::string& Password) {
   FLastErrorCode = 0;
+  FLastLoadEncryptionUnsupported = false;
   auto doc = std::make_unique<TPDFDocument>();
   doc->SetDecodeMode(FDefaultDecodeMode);
   TFPLLoadResult result = lrError;
@@ -125,6 +126,7 @@ int TFolioPDF::LoadFromString(std::string Source, const std::string& Password) {
   }
   if (result == lrWrongPassword) {
     FLastErrorCode = kErrPassword;
+    FLastLoadEncryptionUnsupported = doc->EncryptionUnsupported();
     return 0;
   }
   if (result != lrOkay) {

@@ -50,6 +50,9 @@ class TFolioPDF {
   int RenderPageToStream(double DPI, int Page, int Options, std::ostream& Target);
 
   int LastErrorCode();  // reading resets it to 0
+  // After a load that failed with kErrPassword: true when no password can open the
+  // document because its encryption method is not supported.
+  bool LastLoadEncryptionUnsupported() const { return FLastLoadEncryptionUnsupported; }
   std::string LastRenderError() const { return FLastRenderError; }
 
   int SelectDocument(int DocumentID);
@@ -90,6 +93,7 @@ class TFolioPDF {
   std::map<const TPDFDocument*, std::shared_ptr<TPDFDocumentFonts>> FFonts;
   TPDFDocument* FSelDoc = nullptr;
   int FLastErrorCode = 0;
+  bool FLastLoadEncryptionUnsupported = false;
   std::string FLastRenderError;
   std::vector<const TPDFDocument*> FIntCasts;
   TGDIPlusSettings FGDIPlusSettings;

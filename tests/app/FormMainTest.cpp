@@ -1,5 +1,10 @@
 // Drives the real main window through its workflows with scripted dialogs.
 #include <QComboBox>
+#include <QFileDialog>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -8,11 +13,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <cmath>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <utility>
 
+#include "app/BackgroundCall.h"
 #include "app/CrashHandler.h"
 #include "app/FormMain.h"
 #include "app/ImagesPage.h"
@@ -20,8 +30,11 @@
 #include "app/LangFile.h"
 #include "app/Widgets.h"
 #include "tests/support/MiniPDF.h"
+#include "tests/support/RunCommand.h"
 
 using namespace rastelle::app;
+using rastelle::testing::RunCommand;
+using rastelle::testing::ShellQuote;
 
 namespace {
 
@@ -60,7 +73,11 @@ class TScriptedDialogs : public TAppDialogs {
     return f;
   }
   QString BrowseFolder(QWidget*, const QString&, const QString&) override { return Folder; }
-  void OpenWithShell(const QString& Path) override { Opened << Path; }
+  bool CanOpen = true;  // false: the desktop has no application for anything
+  bool OpenWithShell(const QString& Path) override {
+    Opened << Path;
+    return CanOpen;
+  }
   void FatalWarning(const QString&, const QString&) override { ++FatalWarnings; }
 };
 
@@ -318,15 +335,307 @@ class FormMainTest : public QObject {
     QCOMPARE(Child<QLabel>("LabelConvertPagesCurrent")->text(), QStringLiteral("Seite 1 von 3"));
   }
 
-  void zoomOfAnA4Page() {
+  void previewFitsItsBox_data() {
+    QTest::addColumn<QString>("mediaBox");
+    QTest::newRow("A4 portrait") << "[0 0 595 842]";
+    QTest::newRow("A4 landscape") << "[0 0 842 595]";
+    QTest::newRow("small card") << "[0 0 100 60]";
+    QTest::newRow("very large page") << "[0 0 30000 30000]";
+    QTest::newRow("long strip") << "[0 0 500 20000]";
+  }
+  void previewFitsItsBox() {
+    QFETCH(QString, mediaBox);
     QVERIFY(Start(true));
-    const QString file = Path(QStringLiteral("a4.pdf"));
-    WriteFile(file, rastelle::testing::PagesPDF(1, "[0 0 595 842]"));
+    const QString file = Path(QStringLiteral("page.pdf"));
+    WriteFile(file, rastelle::testing::PagesPDF(2, mediaBox.toStdString()));
     Open(file);
-    QCOMPARE(FForm->ConvertPercent, 31);
-    const QPixmap preview = Child<QLabel>("ImageConvertPreview")->pixmap();
-    QVERIFY(!preview.isNull());
-    QCOMPARE(preview.width(), 240);  // 595 points at 29 dpi
+    auto* preview = Child<QLabel>("ImageConvertPreview");
+    const QPixmap shown = preview->pixmap();
+    QVERIFY(!shown.isNull());
+    // The whole page fits the box, and fills it in one direction.
+    QVERIFY2(shown.width() <= 235 && shown.height() <= 324, qPrintable(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height())));
+    QVERIFY(shown.width() >= 233 || shown.height() >= 322);
+    QCOMPARE(preview->size(), QSize(235, 324));
+    auto* box = Child<QScrollArea>("ScrollBoxConvert");
+    QVERIFY(!box->horizontalScrollBar()->isVisible() && !box->verticalScrollBar()->isVisible());
+    FForm->LabelConvertNextPageClick();
+    QVERIFY(!preview->pixmap().isNull());
+  }
+
+  void workInTheBackgroundLetsTheWindowRun() {
+    // The work waits for a timer of the window: it can only see it fire when the window
+    // keeps processing its messages meanwhile.
+    std::atomic<bool> ticked = false;
+    QTimer::singleShot(10, [&] { ticked = true; });
+    const Qt::HANDLE gui = QThread::currentThreadId();
+    const auto [sawTick, otherThread] = CallInBackground([&] {
+      for (int i = 0; i < 500 && !ticked; ++i) QThread::msleep(10);
+      return std::pair<bool, bool>(ticked, QThread::currentThreadId() != gui);
+    });
+    QVERIFY(sawTick);
+    QVERIFY(otherThread);
+  }
+
+  void wrongPasswordIsSaidToBeWrong() {
+    const QString file = QStringLiteral(RASTELLE_CORPUS_DIR "/pdf/sec-rc4-128.pdf");
+    if (!QFile::exists(file)) QSKIP("corpus absent");
+    QVERIFY(Start(false));
+    FDialogs.Answers = {kButton1, kButton1, kButton2};
+    FDialogs.Passwords = {QStringLiteral("nope"), QStringLiteral("wrong")};
+    Open(file);
+    QCOMPARE(FDialogs.Calls.size(), std::size_t(3));
+    QCOMPARE(FDialogs.Calls[0].Texts.Body, FForm->LangString(23));
+    QCOMPARE(FDialogs.Calls[1].Texts.Body, QStringLiteral("The password is wrong. Please try again:"));
+    QCOMPARE(FDialogs.Calls[2].Texts.Body, FForm->LangString(7));
+  }
+
+  void unsupportedEncryptionIsNamedAndNotAskedFor() {
+    QVERIFY(Start(true));
+    const QString file = Path(QStringLiteral("locked.pdf"));
+    WriteFile(file, rastelle::testing::MiniPDF({"<< /Type /Catalog /Pages 2 0 R >>",
+                                                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 36 36] >>",
+                                                "<< /Filter /SecretHandler /V 1 /R 2 /P -4 >>"},
+                                               "/Encrypt 4 0 R /ID [<0011> <0011>]"));
+    Open(file);
+    QCOMPARE(FDialogs.Calls.size(), std::size_t(1));
+    QCOMPARE(FDialogs.Calls[0].Kind, TTaskDialogKind::tdError);
+    QCOMPARE(FDialogs.Calls[0].Texts.Body, FForm->LangString(10) + file + FForm->LangString(8));
+    QVERIFY(!Child<QPushButton>("RzBmpButtonConvert")->isEnabled());
+  }
+
+  void failedPagesAreCountedAndExplained_data() {
+    QTest::addColumn<QString>("mediaBox");
+    QTest::addColumn<bool>("folderIsAFile");
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<int>("footer");
+    QTest::addColumn<bool>("ringShown");
+    QTest::addColumn<QString>("caption");
+    // A folder that takes no files is said once, before anything is converted.
+    QTest::newRow("folder cannot be made") << "[0 0 36 36]" << true << 37 << 41 << false << QString();
+    // Pages the renderer refuses: one message for the reason, the others are counted.
+    QTest::newRow("every page too large") << "[0 0 30000 30000]" << false << 40 << 60 << true
+                                          << QStringLiteral("3 fehlgeschlagen");
+  }
+  void failedPagesAreCountedAndExplained() {
+    QFETCH(QString, mediaBox);
+    QFETCH(bool, folderIsAFile);
+    QFETCH(int, reason);
+    QFETCH(int, footer);
+    QFETCH(bool, ringShown);
+    QFETCH(QString, caption);
+    QVERIFY(Start(true));
+    const QString file = Path(QStringLiteral("doc.pdf"));
+    WriteFile(file, rastelle::testing::PagesPDF(3, mediaBox.toStdString()));
+    Open(file);
+    WriteFile(Path(QStringLiteral("plain")), "a file, not a folder");
+    const QString out = folderIsAFile ? Path(QStringLiteral("plain/out")) : Path(QStringLiteral("out"));
+    FDialogs.Answers = {kButton1};
+    Convert(1, out);
+    QCOMPARE(FDialogs.Calls.size(), std::size_t(1));
+    const TTaskDialogTexts& error = FDialogs.Calls[0].Texts;
+    QCOMPARE(error.Headline, FForm->LangString(26));
+    QCOMPARE(error.Body, FForm->LangString(42) + FForm->LangString(reason) + QStringLiteral(")."));
+    QCOMPARE(error.Footer, FForm->LangString(footer));
+    QCOMPARE(Child<QWidget>("RzPanelConvertProgress")->isVisibleTo(FForm.get()), ringShown);
+    if (ringShown) {
+      auto* ring = Child<TProgressRing>("AdvGaugeCircleConvertProgress");
+      QCOMPARE(ring->CentreText(), QStringLiteral("3 von 3"));
+      QCOMPARE(ring->Caption(), caption);
+    }
+    // Nothing is offered to open when nothing was written.
+    QVERIFY(!Child<QWidget>("RzBmpButtonConvertOpen")->isVisibleTo(FForm.get()));
+  }
+
+  void outputFolderMustBeAbsolute_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");  // relative to the temporary folder; empty: refused
+    QTest::newRow("relative") << "Bilder" << QString();
+    QTest::newRow("windows drive") << "Z:\\Bilder" << QString();
+    QTest::newRow("home") << "~/Bilder" << "home/Bilder";
+    QTest::newRow("absolute") << "%1/abs" << "abs";
+  }
+  void outputFolderMustBeAbsolute() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", Path(QStringLiteral("home")).toUtf8());
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(FDir->path());
+    QVERIFY(Start(true));
+    Open(Pages(1, QStringLiteral("doc.pdf")));
+    Convert(0, typed.contains(QStringLiteral("%1")) ? typed.arg(FDir->path()) : typed);
+    QDir::setCurrent(oldCurrent);
+    qputenv("HOME", oldHome);
+    if (written.isEmpty()) {
+      QCOMPARE(FDialogs.Calls.size(), std::size_t(1));
+      QCOMPARE(FDialogs.Calls[0].Texts.Headline, FForm->LangString(5));
+      QCOMPARE(FDialogs.Calls[0].Texts.Body, FForm->LangString(4) + typed);
+      QVERIFY(!QFileInfo::exists(Path(typed)));  // nothing made under the working folder
+      QVERIFY(!Setting(QStringLiteral("OutputDir")).isValid());
+    } else {
+      QVERIFY(FDialogs.Calls.empty());
+      QCOMPARE(Outputs(Path(written)), QStringList{"doc_1.bmp"});
+    }
+  }
+
+  void oneRunAtATime() {
+    QVERIFY(Start(true));
+    Open(Pages(3, QStringLiteral("doc.pdf")));
+    const QString out = Path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    WriteFile(out + QStringLiteral("/doc_1.bmp"), "old");
+    auto* overlay = Child<QWidget>("RzPanelConvertProgress");
+    bool overlayStayed = false;
+    bool tried = false;
+    FDialogs.OnTaskDialog = [&] {
+      if (std::exchange(tried, true)) return;
+      // Back to the menu and in again while the run waits for its question.
+      FForm->LabelImageToPDFMainClick();
+      FForm->AdvMetroTilePDFClick();
+      overlayStayed = overlay->isVisibleTo(FForm.get());
+      FForm->RzBmpButtonConvertClick();   // refused: a run is going on
+      FForm->LabelConvertNextPageClick();  // the previewed page stays too
+      FForm->ImagesPage()->RzBmpButtonImageToPDFCreateClick();
+    };
+    FDialogs.Answers = {kButton1};
+    Convert(1, out);
+    QVERIFY(overlayStayed);
+    QCOMPARE(FDialogs.Calls.size(), std::size_t(1));
+    QCOMPARE(FForm->ConvertCurrentPage, 1);
+    QCOMPARE(Outputs(out), (QStringList{"doc_1.bmp", "doc_2.bmp", "doc_3.bmp"}));
+    // After the run a new one may start.
+    FDialogs.Answers = {kButton5};
+    Convert(1, out);
+    QCOMPARE(FDialogs.Calls.size(), std::size_t(2));
+  }
+
+  void cancelStopsAfterTheCurrentPage() {
+    QVERIFY(Start(true));
+    Open(Pages(4, QStringLiteral("doc.pdf")));
+    const QString out = Path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    WriteFile(out + QStringLiteral("/doc_2.bmp"), "old");
+    auto* cancel = Child<QPushButton>("RzBmpButtonConvertCancel");
+    FDialogs.OnTaskDialog = [&] {
+      QVERIFY(cancel->isVisibleTo(FForm.get()));
+      cancel->click();  // while page 2 is asked about
+    };
+    FDialogs.Answers = {kButton1};
+    Convert(1, out);
+    // Pages 1 and 2 were written and stay; 3 and 4 were not started.
+    QCOMPARE(Outputs(out), (QStringList{"doc_1.bmp", "doc_2.bmp"}));
+    QVERIFY(QFileInfo(out + QStringLiteral("/doc_2.bmp")).size() > 3);
+    auto* ring = Child<TProgressRing>("AdvGaugeCircleConvertProgress");
+    QCOMPARE(ring->CentreText(), QStringLiteral("2 von 4"));
+    QCOMPARE(ring->Caption(), FForm->LangString(3));
+    QVERIFY(!cancel->isVisibleTo(FForm.get()));
+    QVERIFY(Child<QWidget>("RzBmpButtonConvertOpen")->isVisibleTo(FForm.get()));
+    QCOMPARE(FForm->ConvertTargetFile, out + QStringLiteral("/doc_2.bmp"));
+  }
+
+  void yesOrNoToAll_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("yes to all") << int(kButton4) << true;
+    QTest::newRow("no to all") << int(kButton5) << false;
+  }
+  void yesOrNoToAll() {
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    QVERIFY(Start(true));
+    Open(Pages(3, QStringLiteral("doc.pdf")));
+    const QString out = Path(QStringLiteral("out"));
+    QDir().mkpath(out);
+    for (const char* name : {"/doc_1.bmp", "/doc_2.bmp", "/doc_3.bmp"}) WriteFile(out + QLatin1String(name), "old");
+    FDialogs.Answers = {answer};
+    Convert(1, out);
+    QCOMPARE(FDialogs.Calls.size(), std::size_t(1));
+    QCOMPARE(FDialogs.Calls[0].Texts.Buttons, (QStringList{"Ja", "Nein", "Abbrechen", "Ja, alle", "Nein, alle"}));
+    for (const char* name : {"/doc_1.bmp", "/doc_2.bmp", "/doc_3.bmp"})
+      QCOMPARE(QFileInfo(out + QLatin1String(name)).size() > 3, replaced);
+    QCOMPARE(Child<TProgressRing>("AdvGaugeCircleConvertProgress")->Caption(), FForm->LangString(21));
+  }
+
+  void languageSwitchReachesQtAndTheRing() {
+    QVERIFY(Start(true));
+    // Qt's own dialogs speak the window's language.
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Suchen in:"));
+    Open(Pages(2, QStringLiteral("doc.pdf")));
+    Convert(1, Path(QStringLiteral("out")));
+    auto* ring = Child<TProgressRing>("AdvGaugeCircleConvertProgress");
+    QCOMPARE(ring->CentreText(), QStringLiteral("2 von 2"));
+    FForm->SetLanguage(QStringLiteral("en"));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    QCOMPARE(ring->CentreText(), QStringLiteral("2 of 2"));
+    QCOMPARE(ring->Caption(), QStringLiteral("Done"));
+  }
+
+  void fileDialogTextsAreReadable() {
+    QVERIFY(Start(true));
+    QFileDialog dialog(FForm.get(), QStringLiteral("Titel"), FDir->path(), QStringLiteral("PDF (*.pdf)"));
+    ApplyFileDialogTheme(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // WCAG contrast of each label's text against the dialog's background.
+    const auto luminance = [](QColor c) {
+      const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const QImage shot = dialog.grab().toImage();
+    const QColor background = shot.pixelColor(2, 2);
+    int labels = 0;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty()) continue;
+      ++labels;
+      const QColor text = label->palette().color(label->foregroundRole());
+      const double a = luminance(text) + 0.05, b = luminance(background) + 0.05;
+      QVERIFY2(std::max(a, b) / std::min(a, b) >= 4.5, qPrintable(label->text()));
+    }
+    QVERIFY(labels > 0);
+  }
+
+  void openingWithoutAnOpenerIsSaid() {
+    QVERIFY(Start(true));
+    Open(Pages(1, QStringLiteral("doc.pdf")));
+    const QString out = Path(QStringLiteral("out"));
+    Convert(0, out);
+    FDialogs.CanOpen = false;
+    FForm->RzBmpButtonConvertOpenClick();
+    FForm->LabelConvertProgressFolderClick();
+    QCOMPARE(FDialogs.Calls.size(), std::size_t(2));
+    QCOMPARE(FDialogs.Calls[0].Texts.Headline, FForm->LangString(27));
+    QCOMPARE(FDialogs.Calls[0].Texts.Body, FForm->LangString(20) + out + QStringLiteral("/doc_1.bmp"));
+    QCOMPARE(FDialogs.Calls[1].Texts.Body, FForm->LangString(20) + out);
+  }
+
+  void helpOpensTheGuideOfTheLanguage() {
+    QVERIFY(Start(true));
+    for (const char* name : {"de.pdf", "en.pdf"}) WriteFile(QDir(AppDir()).filePath(QLatin1String(name)), "%PDF");
+    FForm->show();
+    QTest::keyClick(FForm.get(), Qt::Key_F1);
+    FForm->SetLanguage(QStringLiteral("en"));
+    QTest::keyClick(FForm.get(), Qt::Key_F1);
+    QCOMPARE(FDialogs.Opened, (QStringList{QDir(AppDir()).filePath(QStringLiteral("de.pdf")),
+                                           QDir(AppDir()).filePath(QStringLiteral("en.pdf"))}));
+  }
+
+  void builtGuidesOpen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("German") << "de.pdf";
+    QTest::newRow("English") << "en.pdf";
+  }
+  void builtGuidesOpen() {
+    QFETCH(QString, name);
+    const QString file = QStringLiteral(RASTELLE_BIN_DIR "/") + name;
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    rastelle::TLorvanePDFLibrary1112 pdf;
+    QCOMPARE(pdf.LoadFromFile(file.toStdString(), ""), 1);
+    QVERIFY(pdf.PageCount() >= 2);
+    std::ostringstream page;
+    QCOMPARE(pdf.RenderPageToStream(20, 1, 0, page), 1);
+    if (RunCommand("command -v pdfinfo").Exit == 0)
+      QCOMPARE(RunCommand("pdfinfo " + ShellQuote(file.toStdString())).Exit, 0);
   }
 
   void allPagesNamesArePadded_data() {
@@ -373,7 +682,7 @@ class FormMainTest : public QObject {
     // The first text has a space of its own after the 1, the later ones have none.
     QCOMPARE(ringTexts, (QStringList{"1  von 3", "1 von 3"}));
     QCOMPARE(FDialogs.Calls[0].Texts.Footer, FForm->LangString(30) + "\r\n" + out + "/doc_1.bmp");
-    QCOMPARE(FDialogs.Calls[0].Texts.Buttons, (QStringList{"Ja", "Nein", "Abbrechen"}));
+    QCOMPARE(FDialogs.Calls[0].Texts.Buttons, (QStringList{"Ja", "Nein", "Abbrechen", "Ja, alle", "Nein, alle"}));
     QCOMPARE(ring->Position(), 3);
     QCOMPARE(ring->CentreText(), QStringLiteral("3 von 3"));
     QCOMPARE(ring->Caption(), FForm->LangString(21));

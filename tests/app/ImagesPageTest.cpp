@@ -63,7 +63,11 @@ class TScriptedDialogs : public TAppDialogs {
     return file;
   }
   void Beep() override { ++Beeps; }
-  void OpenWithShell(const QString& Path) override { Opened << Path; }
+  bool CanOpen = true;  // false: the desktop has no application for anything
+  bool OpenWithShell(const QString& Path) override {
+    Opened << Path;
+    return CanOpen;
+  }
   void FatalWarning(const QString&, const QString&) override {}
 };
 
@@ -258,17 +262,32 @@ class ImagesPageTest : public QObject {
   void ringTextsDuringTheRun() {
     Add({Corpus("size-800x600.png"), Corpus("png-1bit.png"), Corpus("gif-static.gif")});
     QStringList texts;
-    // Runs whenever the page lets messages run.
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-      const QString text = FPage->AdvGaugeCircleImageToPDFProgress->CentreText();
-      if (texts.isEmpty() || texts.back() != text) texts << text;
-    });
-    probe.start(0);
+    connect(FPage->AdvGaugeCircleImageToPDFProgress, &TProgressRing::centreTextChanged, this,
+            [&](const QString& Text) {
+              if (texts.isEmpty() || texts.back() != Text) texts << Text;
+            });
     Create(Path(QStringLiteral("ring.pdf")), 5, 4);
-    probe.stop();
     QCOMPARE(texts, (QStringList{QStringLiteral("1  von 3"), QStringLiteral("1 von 3"), QStringLiteral("2 von 3"),
                                  QStringLiteral("3 von 3")}));
+    // Written again in the language switched to.
+    FForm->SetLanguage(QStringLiteral("en"));
+    QCOMPARE(FPage->AdvGaugeCircleImageToPDFProgress->CentreText(), QStringLiteral("3 of 3"));
+    QCOMPARE(FPage->AdvGaugeCircleImageToPDFProgress->Caption(), QStringLiteral("Done"));
+  }
+
+  void cancelLeavesNoPdf() {
+    Add({Corpus("size-800x600.png"), Corpus("png-1bit.png"), Corpus("gif-static.gif")});
+    QVERIFY(!FPage->RzBmpButtonImageToPDFCancel->isVisible());
+    connect(FPage->AdvGaugeCircleImageToPDFProgress, &TProgressRing::centreTextChanged, this, [&] {
+      if (FPage->RzBmpButtonImageToPDFCancel->isVisible()) FPage->RzBmpButtonImageToPDFCancel->click();
+    });
+    const QString target = Path(QStringLiteral("cancelled.pdf"));
+    Create(target, 5, 0);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(FDialogs.TaskDialogs.empty());
+    QCOMPARE(FPage->AdvGaugeCircleImageToPDFProgress->Caption(), FForm->LangString(3));
+    QVERIFY(!FPage->RzBmpButtonImageToPDFOpen->isVisible());
+    QVERIFY(!FPage->RzBmpButtonImageToPDFCancel->isVisible());
   }
 
   void dragLastThumbnailToTheTop() {
@@ -339,20 +358,21 @@ class ImagesPageTest : public QObject {
     QCOMPARE(List()->FileNames(), (QStringList{Corpus("size-800x600.png"), Corpus("png-1bit.png")}));
   }
 
-  void deletingEveryEntryStillWritesAPdf() {
+  void deletingEveryEntryDisablesCreate() {
     Add({Corpus("size-800x600.png"), Corpus("png-1bit.png")});
     QWidget* viewport = List()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, List()->ThumbRect(0).center());
-    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, List()->ThumbRect(1).center());
-    QCOMPARE(List()->SelectedIndexes(), (QList<int>{0, 1}));
+    QTest::keyClick(List(), Qt::Key_Delete);
+    QVERIFY(FPage->RzBmpButtonImageToPDFCreate->isEnabled());  // one image left
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, List()->ThumbRect(0).center());
     QTest::keyClick(List(), Qt::Key_Delete);
     QCOMPARE(List()->ImageCount(), 0);
-    QVERIFY(FPage->RzBmpButtonImageToPDFCreate->isEnabled());
+    QVERIFY(!FPage->RzBmpButtonImageToPDFCreate->isEnabled());
+    // A PDF without pages is never written, even when the handler is reached.
     const QString target = Path(QStringLiteral("empty.pdf"));
-    const std::string pdf = Create(target, 5, 0);
-    QVERIFY(pdf.find("/Kids []\n/Count 0") != std::string::npos);
-    QCOMPARE(FPage->AdvGaugeCircleImageToPDFProgress->CentreText(), QStringLiteral("0 von 0"));
-    ExpectValidPdf(target);
+    Create(target, 5, 0);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!FPage->RzPanelImageToPDFProgress->isVisible());
   }
 
   void emptyingDisablesAndHides() {
@@ -372,30 +392,56 @@ class ImagesPageTest : public QObject {
     QCOMPARE(List()->ImageCount(), 1);
   }
 
-  void targetNameLength_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("empty") << QString() << false;
-    QTest::newRow("6 characters") << QStringLiteral("ab.pdf") << false;
-    QTest::newRow("7 characters") << QStringLiteral("abc.pdf") << true;
+  void targetName_data() {
+    QTest::addColumn<QString>("typed");      // %1 stands for the temporary folder
+    QTest::addColumn<QString>("written");    // the file made, empty when refused
+    QTest::addColumn<bool>("beep");          // refused with a beep (too short)
+    QTest::newRow("empty") << QString() << QString() << true;
+    QTest::newRow("6 characters") << QStringLiteral("ab.pdf") << QString() << true;
+    QTest::newRow("relative") << QStringLiteral("abc.pdf") << QString() << false;
+    QTest::newRow("windows drive") << QStringLiteral("Z:\\a.pdf") << QString() << false;
+    QTest::newRow("absolute") << QStringLiteral("%1/abc.pdf") << QStringLiteral("abc.pdf") << false;
+    QTest::newRow("no extension") << QStringLiteral("%1/scans") << QStringLiteral("scans.pdf") << false;
+    QTest::newRow("upper-case extension") << QStringLiteral("%1/SCANS.PDF") << QStringLiteral("SCANS.PDF") << false;
   }
-  void targetNameLength() {
-    QFETCH(QString, name);
-    QFETCH(bool, accepted);
+  void targetName() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, beep);
+    if (typed.contains(QStringLiteral("%1"))) typed = typed.arg(FDir->path());
     Add({Corpus("png-1bit.png")});
-    FPage->FlatEditImageToPDFTarget->setText(name);
+    FPage->FlatEditImageToPDFTarget->setText(typed);
     FPage->RzBmpButtonImageToPDFCreateClick();
-    QCOMPARE(QFileInfo::exists(Path(name)) && !name.isEmpty(), accepted);
-    QCOMPARE(FDialogs.Beeps, accepted ? 0 : 1);
-    QCOMPARE(Setting(QStringLiteral("PDFPaperFormat")).isValid(), accepted);
-    QVERIFY(FDialogs.TaskDialogs.empty());
-    if (!accepted) {
+    QCOMPARE(FDialogs.Beeps, beep ? 1 : 0);
+    QCOMPARE(Setting(QStringLiteral("PDFPaperFormat")).isValid(), !written.isEmpty());
+    if (written.isEmpty()) {
+      // Refused: nothing made in the working folder, the edit ready to be corrected.
+      QCOMPARE(QDir(FDir->path()).entryList({QStringLiteral("*.pdf"), QStringLiteral("*.PDF")}, QDir::Files),
+               QStringList());
+      QCOMPARE(FDialogs.TaskDialogs.size(), std::size_t(beep ? 0 : 1));
+      if (!beep) QCOMPARE(FDialogs.TaskDialogs[0].Body, FForm->LangString(6) + typed);
       QCOMPARE(FForm->focusWidget(), FPage->FlatEditImageToPDFTarget);
-      QCOMPARE(FPage->FlatEditImageToPDFTarget->selectedText(), name);
+      QCOMPARE(FPage->FlatEditImageToPDFTarget->selectedText(), typed);
       QVERIFY(!FPage->RzPanelImageToPDFProgress->isVisible());
     } else {
-      ExpectValidPdf(Path(name));
+      QVERIFY(FDialogs.TaskDialogs.empty());
+      QCOMPARE(FPage->PDFTargetFile, Path(written));
+      QCOMPARE(FPage->FlatEditImageToPDFTarget->text(), Path(written));
+      ExpectValidPdf(Path(written));
     }
+  }
+
+  void openingWithoutAnOpenerIsSaid() {
+    Add({Corpus("png-1bit.png")});
+    const QString target = Path(QStringLiteral("open.pdf"));
+    Create(target, 5, 0);
+    FDialogs.CanOpen = false;
+    FPage->RzBmpButtonImageToPDFOpenClick();
+    FPage->LabelImagetoPDFProgressFolderClick();
+    QCOMPARE(FDialogs.TaskDialogs.size(), std::size_t(2));
+    QCOMPARE(FDialogs.TaskDialogs[0].Headline, FForm->LangString(27));
+    QCOMPARE(FDialogs.TaskDialogs[0].Body, FForm->LangString(20) + target);
+    QCOMPARE(FDialogs.TaskDialogs[1].Body, FForm->LangString(20) + FDir->path());
   }
 
   void groupFourOnColourPhotosStoresThemUncompressed() {
@@ -446,13 +492,32 @@ class ImagesPageTest : public QObject {
     QCOMPARE(FDialogs.TaskDialogs.size(), std::size_t(1));
     const TTaskDialogTexts& error = FDialogs.TaskDialogs.front();
     QCOMPARE(error.Headline, FForm->LangString(26));
-    QVERIFY(!FForm->LangString(42).isEmpty());
-    QVERIFY(error.Body.startsWith(FForm->LangString(42)));
-    QVERIFY2(error.Body.contains(gone) && error.Body.endsWith(QStringLiteral(").")), qPrintable(error.Body));
-    QCOMPARE(error.Footer, FForm->LangString(41));
+    // The image at fault, why, in the window's language; no word about the target folder.
+    QCOMPARE(error.Body, FForm->LangString(57) + gone + FForm->LangString(58) + FForm->LangString(43) + ").");
+    QCOMPARE(error.Footer, FForm->LangString(59));
     QCOMPARE(error.Buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Abbrechen")}));
     QVERIFY(!FPage->RzPanelImageToPDFProgress->isVisible());
     QCOMPARE(ReadPdf(target), std::string("earlier"));
+  }
+
+  void damagedImageIsNamedInTheWindowsLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("German") << "de";
+    QTest::newRow("English") << "en";
+  }
+  void damagedImageIsNamedInTheWindowsLanguage() {
+    QFETCH(QString, language);
+    FForm->SetLanguage(language);
+    const QString bad = Path(QStringLiteral("bad.png"));
+    rastelle::WriteFileAtomically(bad.toStdString(), "\x89PNG\r\n\x1a\n broken");
+    Add({bad});
+    Create(Path(QStringLiteral("bad.pdf")), 5, 0);
+    QCOMPARE(FDialogs.TaskDialogs.size(), std::size_t(1));
+    const TTaskDialogTexts& error = FDialogs.TaskDialogs.front();
+    QCOMPARE(error.Body, FForm->LangString(57) + bad + FForm->LangString(58) + FForm->LangString(44) + ").");
+    QVERIFY(!error.Body.contains(QStringLiteral(".).")) && !error.Body.contains(QStringLiteral(").).")));
+    QVERIFY(!error.Body.contains(QStringLiteral("Cannot")));
+    QCOMPARE(error.Footer, FForm->LangString(59));
   }
 
   void unreadableImageIsListedWithoutThumbnail() {

@@ -19,7 +19,11 @@ class TRecordingDialogs : public app::TAppDialogs {
   }
   QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
   QString BrowseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-  void OpenWithShell(const QString& Path) override { Opened << Path; }
+  bool CanOpen = true;  // false: the desktop has no application for anything
+  bool OpenWithShell(const QString& Path) override {
+    Opened << Path;
+    return CanOpen;
+  }
   void FatalWarning(const QString&, const QString&) override {}
 };
 

@@ -28,6 +28,7 @@ class TLocalServer : public QObject {
   struct TAnswer {
     QByteArray Body;
     qint64 AnnouncedLength = -1;  // -1: the body's length
+    bool Hold = false;            // keep the connection open after the body
   };
   QHash<QByteArray, TAnswer> Answers;
   QList<QByteArray> Requests;  // request heads in arrival order
@@ -58,6 +59,7 @@ class TLocalServer : public QObject {
       const qint64 length = it->AnnouncedLength >= 0 ? it->AnnouncedLength : it->Body.size();
       Socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                     QByteArray::number(length) + "\r\nConnection: close\r\n\r\n" + it->Body);
+      if (it->Hold) return;
     }
     Socket->disconnectFromHost();
   }
@@ -296,25 +298,33 @@ class UpdateCheckTest : public QObject {
     QTest::addColumn<bool>("digestMatches");
     QTest::addColumn<qint64>("announced");
     QTest::addColumn<bool>("served");
+    QTest::addColumn<bool>("canOpen");      // the desktop can start the installer
     QTest::addColumn<bool>("installed");
+    QTest::addColumn<QList<int>>("message");  // headline, body, footer of the failure
     QTest::addColumn<bool>("fileStays");
-    QTest::newRow("verified installer") << 3000 << true << qint64(-1) << true << true << true;
-    QTest::newRow("exactly 2200 bytes") << 2200 << true << qint64(-1) << true << false << true;
-    QTest::newRow("2201 bytes") << 2201 << true << qint64(-1) << true << true << true;
-    QTest::newRow("digest differs") << 3000 << false << qint64(-1) << true << false << false;
-    QTest::newRow("shorter than announced") << 3000 << true << qint64(5000) << true << false << true;
-    QTest::newRow("not on the server") << 3000 << true << qint64(-1) << false << false << true;
+    const QList<int> failed{12, 13, 14}, mismatch{12, 15, 16}, notStarted{18, 17, 19};
+    QTest::newRow("verified installer") << 3000 << true << qint64(-1) << true << true << true << QList<int>() << true;
+    QTest::newRow("exactly 2200 bytes") << 2200 << true << qint64(-1) << true << true << false << failed << true;
+    QTest::newRow("2201 bytes") << 2201 << true << qint64(-1) << true << true << true << QList<int>() << true;
+    QTest::newRow("digest differs") << 3000 << false << qint64(-1) << true << true << false << mismatch << false;
+    QTest::newRow("shorter than announced") << 3000 << true << qint64(5000) << true << true << false << failed << true;
+    QTest::newRow("not on the server") << 3000 << true << qint64(-1) << false << true << false << failed << true;
+    QTest::newRow("installer cannot be started") << 3000 << true << qint64(-1) << true << false << false << notStarted
+                                                 << true;
   }
   void download() {
     QFETCH(int, size);
     QFETCH(bool, digestMatches);
     QFETCH(qint64, announced);
     QFETCH(bool, served);
+    QFETCH(bool, canOpen);
     QFETCH(bool, installed);
+    QFETCH(QList<int>, message);
     QFETCH(bool, fileStays);
     const QByteArray installer = Installer(size);
     FServer->Answers["/update.ini"] = {UpdateFile("1.210", Digest(digestMatches ? installer : "other")), -1};
     if (served) FServer->Answers["/download/rastelleVV.exe"] = {installer, announced};
+    FDialogs.CanOpen = canOpen;
     Start();
     QVERIFY(NoticeShown());
     {
@@ -322,26 +332,53 @@ class UpdateCheckTest : public QObject {
       QVERIFY(old.open(QIODevice::WriteOnly));
       old.write("old");
     }
+    QSignalSpy progress(Child<THTTPGet>("HTTPGetUpdate"), &THTTPGet::Progress);
     FForm->RzLabelUpdateClick();
     Child<QPushButton>("RzBmpButtonUpdateDownload")->click();
     QVERIFY(FServer->Requests.last().startsWith("GET /download/rastelleVV.exe HTTP/1.1\r\n"));
     QVERIFY(FServer->Requests.last().contains("Referer: Rastelle - Update Wizard\r\n"));
+    if (served) {
+      // The share received was shown as it came in, up to all of it.
+      QVERIFY(!progress.isEmpty());
+      QCOMPARE(progress.last().at(0).toLongLong(), qint64(size));
+      QCOMPARE(progress.last().at(1).toLongLong(), announced >= 0 ? announced : qint64(size));
+    }
     if (installed) {
       QCOMPARE(FDialogs.Opened, QStringList{Target()});
       QCOMPARE(FQuits, 1);
       QVERIFY(FDialogs.Shown.empty());
       return;
     }
-    QVERIFY(FDialogs.Opened.isEmpty());
-    QCOMPARE(FQuits, 0);
+    QCOMPARE(FDialogs.Opened.size(), canOpen ? 0 : 1);
+    QCOMPARE(FQuits, 0);  // the window stays open and says why
     QCOMPARE(FDialogs.Shown.size(), std::size_t{1});
-    QCOMPARE(FDialogs.Shown[0].Headline, FForm->LangString(12));
-    QCOMPARE(FDialogs.Shown[0].Body, FForm->LangString(13));
-    QCOMPARE(FDialogs.Shown[0].Footer, FForm->LangString(14));
+    QCOMPARE(FDialogs.Shown[0].Headline, FForm->LangString(message[0]));
+    QCOMPARE(FDialogs.Shown[0].Body, FForm->LangString(message[1]) + (canOpen ? QString() : Target()));
+    QCOMPARE(FDialogs.Shown[0].Footer, FForm->LangString(message[2]));
     QVERIFY(!Child<QWidget>("AdvSmoothPopupUpdate")->isVisible());
     QVERIFY(NoticeShown());  // the user may try again
     QCOMPARE(QFile::exists(Target()), fileStays);
     if (fileStays) QVERIFY(QFileInfo(Target()).size() != 3);
+  }
+
+  void downloadCanBeCancelled() {
+    const QByteArray installer = Installer(3000);
+    FServer->Answers["/update.ini"] = {UpdateFile("1.210", Digest(installer)), -1};
+    // More is announced than sent, and the connection stays open: the download waits.
+    FServer->Answers["/download/rastelleVV.exe"] = {installer, 9000, true};
+    Start();
+    FForm->RzLabelUpdateClick();
+    auto* cancel = Child<QPushButton>("RzBmpButtonUpdateCancel");
+    connect(Child<THTTPGet>("HTTPGetUpdate"), &THTTPGet::Progress, this, [&] {
+      QVERIFY(cancel->isVisible());  // not covered by the progress display
+      cancel->click();
+    });
+    FForm->RzBmpButtonUpdateDownloadClick();
+    QVERIFY(!Child<QWidget>("AdvSmoothPopupUpdate")->isVisible());
+    QVERIFY(FDialogs.Shown.empty());
+    QVERIFY(FDialogs.Opened.isEmpty());
+    QCOMPARE(FQuits, 0);
+    QVERIFY(!QFile::exists(Target()));
   }
 
   void installerWithoutDigestIsNeverOpened() {

@@ -145,6 +145,24 @@ TEST(GIFWriter, ManyColoursReduceTo256AndStayClose) {
   EXPECT_LT(Error / (256.0 * 256 * 3), 24.0) << "mean channel error";
 }
 
+TEST(GIFWriter, DominantColoursOfARichPageStayExact) {
+  // A white page with black text and grey anti-aliasing, plus a colourful band: far more
+  // than 256 colours, so neighbouring shades share leaves.
+  const auto Color = [](int x, int y) -> std::uint32_t {
+    if (y < 40) return static_cast<std::uint32_t>(x << 16 | (y * 6) << 8 | ((x * 3 + y) & 0xFF));
+    if (y % 8 == 0) return static_cast<std::uint32_t>(0xF0 + x % 15) * 0x010101u;  // near-white edges
+    if (y % 8 == 1 && x % 2 == 0) return static_cast<std::uint32_t>(x % 12) * 0x010101u;  // near-black edges
+    if (y % 8 == 2 && x % 4 == 0) return 0x00C000u;                                 // a green mark
+    if (y % 8 < 4) return 0;
+    return 0xFFFFFFu;
+  };
+  const TPDFBitmap Bitmap = test::MakeBitmap(256, 200, Color);
+  const test::TDecodedImage D = test::DecodeGIF(SaveGIF(Bitmap));
+  ASSERT_TRUE(D.Ok) << D.Error;
+  const std::pair<int, int> Kept[] = {{5, 100}, {5, 99}, {4, 98}, {7, 196}};  // white, black, green, white
+  for (auto [x, y] : Kept) EXPECT_EQ(D.RGB(x, y), Color(x, y)) << x << "," << y;
+}
+
 TEST(GIFWriter, SizesDecodeIncludingOnePixel) {
   const std::pair<int, int> Sizes[] = {{1, 1}, {1, 700}, {700, 1}, {37, 23}};
   for (auto [W, H] : Sizes) {
