@@ -167,8 +167,8 @@ inline constexpr int kMaxShadingStops = 4096;
 // values in memory and a piece of painting; a stream of a few megabytes can hold this
 // many, and pages never need more.
 inline constexpr std::size_t kMaxShadingMeshVertices = std::size_t{1} << 19;
-// Pieces a mesh shading with a function is cut into so that the function's colours, not
-// a straight blend between corners, show inside each triangle or patch.
+// Triangles and patches one mesh shading is painted with, the pieces that a function's
+// colours are cut into included: the most a lattice of the vertex limit gives.
 inline constexpr std::size_t kMaxShadingMeshPieces = std::size_t{1} << 20;
 // Pixels one sampled shading (function-based, or radial with one end extended) computes:
 // the page's clip area at most, and this many at worst.

@@ -239,11 +239,14 @@ class TMeshBuilder {
   }
   TShadingRGB Eval(double T) const { return FShading.Color.FromValues(std::span<const double>(&T, 1)); }
   // Whether straight blends between the colours at parameters A and B stand in for the
-  // function: its colour halfway differs from the blend by less than a level or two.
+  // function: at its quarter points it differs from the blend by less than a level or two.
   bool Linear(double A, double B) const {
-    const TShadingRGB a = Eval(A), b = Eval(B), m = Eval((A + B) / 2);
-    for (int c = 0; c < 3; ++c)
-      if (std::abs((a[c] + b[c]) / 2 - m[c]) > 1.5 / 255) return false;
+    const TShadingRGB a = Eval(A), b = Eval(B);
+    for (int k = 1; k < 4; ++k) {
+      const TShadingRGB m = Eval(A + (B - A) * k / 4);
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(a[c] + (b[c] - a[c]) * k / 4 - m[c]) > 1.5 / 255) return false;
+    }
     return true;
   }
 
@@ -301,8 +304,13 @@ class TMeshBuilder {
     // Corners: V[0] at (u, v) = (0, 0), V[1] at (0, 1), V[2] at (1, 1), V[3] at (1, 0).
     const double t00 = Param(Patch.V[0]), t01 = Param(Patch.V[1]), t11 = Param(Patch.V[2]), t10 = Param(Patch.V[3]);
     const double lo = std::min({t00, t01, t11, t10}), hi = std::max({t00, t01, t11, t10});
+    auto fine = [&](int N) {
+      for (int k = 0; k < N; ++k)
+        if (!Linear(lo + (hi - lo) * k / N, lo + (hi - lo) * (k + 1) / N)) return false;
+      return true;
+    };
     int n = 1;
-    while (n < 16 && !Linear(lo, lo + (hi - lo) / n)) n *= 2;
+    while (n < 16 && !fine(n)) n *= 2;
     while (n > 1 && FPieces + static_cast<std::size_t>(n * n) > limits::kMaxShadingMeshPieces) n /= 2;
     auto param = [&](double U, double V) {
       return (1 - U) * (1 - V) * t00 + (1 - U) * V * t01 + U * V * t11 + U * (1 - V) * t10;

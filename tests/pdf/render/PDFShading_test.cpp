@@ -161,9 +161,10 @@ TEST(Shading, RadialCirclesNestedApartAndHalfExtended) {
        {}, {{50, 50, kRed, 0}, {50, 75, kPurple, 14}, {95, 95, kBlue, 0}}},
       {"nested, not extended", gray + "/S sh", radial("[50 50 10 50 50 40]", ""),
        {}, {{50, 50, g, 1}, {50, 75, kPurple, 14}, {95, 95, g, 1}}},
-      // Circles apart: the cone between them is painted, the later circles on top.
+      // Circles apart: the cone between them is painted, each point in the colour of the
+      // last circle passing through it (at x + 0.5 the circle of s = (x + 0.5 - 10) / 60).
       {"apart", gray + "/S sh", radial("[20 50 10 80 50 10]", ""),
-       {}, {{20, 50, kRed, 12}, {50, 50, kPurple, 14}, {80, 50, kBlue, 12}, {50, 80, g, 1}, {5, 5, g, 1}}},
+       {}, {{20, 50, {210, 0, 45}, 6}, {50, 50, {83, 0, 172}, 6}, {80, 50, {40, 0, 215}, 6}, {50, 80, g, 1}, {5, 5, g, 1}}},
       {"start not extended", gray + "/S sh", radial("[50 50 10 50 50 40]", "/Extend [false true]"),
        {}, {{50, 50, g, 1}, {50, 75, kPurple, 14}, {95, 95, kBlue, 0}}},
       {"end not extended", gray + "/S sh", radial("[50 50 10 50 50 40]", "/Extend [true false]"),
@@ -238,7 +239,7 @@ TEST(Shading, LatticeCoonsAndTensorMeshes) {
   TBits lattice;
   const TRGB corners[4] = {kRed, kGreen, kBlue, kWhite};
   for (int i = 0; i < 4; ++i) {
-    lattice.Put(i % 2 ? 100 : 0, 8).Put(i / 2 ? 100 : 0, 8);
+    lattice.Put(i % 2 ? 255 : 0, 8).Put(i / 2 ? 255 : 0, 8);
     for (int c : corners[i]) lattice.Put(c, 8);
   }
   // A Coons patch over the square, then a second one sharing its right edge (flag 2 takes
@@ -269,7 +270,7 @@ TEST(Shading, LatticeCoonsAndTensorMeshes) {
   const TCase cases[] = {
       {"lattice", "/S sh", "<< /Shading << /S 5 0 R >> >>",
        {Mesh("/ShadingType 5 " + rgb8 + "/VerticesPerRow 2 /Decode [0 100 0 100 0 1 0 1 0 1]", lattice.Hex())},
-       {{2, 2, kRed, 12}, {97, 2, kGreen, 12}, {2, 97, kBlue, 12}, {97, 97, kWhite, 12}}},
+       {{1, 1, kRed, 16}, {98, 1, kGreen, 16}, {1, 98, kBlue, 16}, {98, 98, kWhite, 16}}},
       // Corner colours: c1 at p00 (0, 0), c2 at p03 (0, 100), c3 at p33 (50, 100), c4 at
       // p30 (50, 0); the second patch starts from c3 and c4 of the first.
       {"coons", "/S sh", "<< /Shading << /S 5 0 R >> >>",
