@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   auto* page = doc.PageTree().GetPage(1);
   if (!page) return 0;
   rastelle::TPDFRenderer renderer(doc);
-  renderer.FDPI = 72;
+  renderer.FSettings.DPI = 72;
   renderer.FPageDict = page;
   renderer.Render();
   return 0;

@@ -317,8 +317,8 @@ TEST(Annotations, StampDrawingFillsItsRectangle) {
     doc.LoadFromString(pdf, "");
     TPDFRenderer r(doc);
     TPDFTraceCanvas canvas(true);
-    r.FExternalCanvas = &canvas;
-    r.FDPI = 72;
+    r.FExternalDevice = &canvas;
+    r.FSettings.DPI = 72;
     r.FPageDict = doc.PageTree().GetPage(1);
     r.Render();
     // Device space at 72 dpi: x as on the page, y counted from the top.
@@ -345,19 +345,19 @@ TEST(Annotations, MarkupWithoutAppearanceIsDrawnFromItsEntries) {
     const char* Annot;
     const char* Want;  // painted lines that must appear, separated by '|'
   } cases[] = {
-      {"/Subtype /Square /Rect [10 10 50 50] /C [1 0 0] /IC [0 0 1] /BS << /W 2 >>", "StrokeAndFillPath eo 5pts #0000FF a1 #FF0000 a1 w2"},
-      {"/Subtype /Square /Rect [10 10 50 50] /C [] /IC [0 1 0]", "FillPath nz 5pts #00FF00"},
+      {"/Subtype /Square /Rect [10 10 50 50] /C [1 0 0] /IC [0 0 1] /BS << /W 2 >>", "StrokeAndFillPath nz 4pts #0000FF a1 #FF0000 a1 w2"},
+      {"/Subtype /Square /Rect [10 10 50 50] /C [] /IC [0 1 0]", "FillPath nz 4pts #00FF00"},
       {"/Subtype /Circle /Rect [10 10 50 50] /C [0 0 1] /Border [0 0 3]", "StrokePath 13pts #0000FF a1 w3"},
       {"/Subtype /Line /Rect [0 0 100 100] /L [10 10 90 90] /C [0 1 0]", "StrokePath 2pts #00FF00"},
       {"/Subtype /PolyLine /Rect [0 0 100 100] /Vertices [10 10 50 90 90 10]", "StrokePath 3pts #000000"},
-      {"/Subtype /Polygon /Rect [0 0 100 100] /Vertices [10 10 50 90 90 10] /C [1 0 0] /IC [1 1 0]", "StrokeAndFillPath eo 4pts #FFFF00"},
+      {"/Subtype /Polygon /Rect [0 0 100 100] /Vertices [10 10 50 90 90 10] /C [1 0 0] /IC [1 1 0]", "StrokeAndFillPath nz 3pts #FFFF00"},
       {"/Subtype /Ink /Rect [0 0 100 100] /InkList [[10 10 20 20 30 10] [50 50 60 60]] /C [0 0 1]",
        "StrokePath 5pts #0000FF a1 w1 cap1 join1"},
-      {"/Subtype /Highlight /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40]", "FillPath nz 5pts #FFFF00"},
+      {"/Subtype /Highlight /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40]", "FillPath nz 4pts #FFFF00"},
       {"/Subtype /Underline /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40] /C [1 0 0]", "StrokePath 2pts #FF0000"},
       {"/Subtype /StrikeOut /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40] /C [0 1 0]", "StrokePath 2pts #00FF00"},
       {"/Subtype /Squiggly /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40] /C [0 0 1]", "StrokePath 25pts #0000FF"},
-      {"/Subtype /FreeText /Rect [10 10 90 50] /C [1 1 0] /DA (/Helv 12 Tf 0 0 1 rg) /Contents (Note)", "FillPath nz 5pts #FFFF00|#0000FF"},
+      {"/Subtype /FreeText /Rect [10 10 90 50] /C [1 1 0] /DA (/Helv 12 Tf 0 0 1 rg) /Contents (Note)", "FillPath nz 4pts #FFFF00|#0000FF"},
       {"/Subtype /Square /Rect [10 10 50 50] /C [1 0 0] /F 2", ""},   // hidden
       {"/Subtype /Square /Rect [10 10 50 50] /C [1 0 0] /F 32", ""},  // not for viewing
       {"/Subtype /Polygon /Rect [0 0 100 100] /Vertices [10 10]", ""},

@@ -71,7 +71,7 @@ struct TPage {
   explicit TPage(const std::string& Pdf) {
     Doc.LoadFromString(Pdf, "");
     R = std::make_unique<TPDFRenderer>(Doc);
-    R->FDPI = 72;
+    R->FSettings.DPI = 72;
     R->FPageDict = Doc.PageTree().GetPage(1);
     R->Render();
   }
