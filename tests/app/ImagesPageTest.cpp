@@ -276,7 +276,11 @@ class ImagesPageTest : public QObject {
   }
 
   void cancelLeavesNoPdf() {
-    Add({Corpus("size-800x600.png"), Corpus("png-1bit.png"), Corpus("gif-static.gif")});
+    // Enough images that the run is still going when the click of the first progress step
+    // arrives: a short list may be written whole before the worker sees the request.
+    QStringList images;
+    for (int i = 0; i < 40; ++i) images << Corpus("size-800x600.png");
+    Add(images);
     QVERIFY(!FPage->RzBmpButtonImageToPDFCancel->isVisible());
     connect(FPage->AdvGaugeCircleImageToPDFProgress, &TProgressRing::centreTextChanged, this, [&] {
       if (FPage->RzBmpButtonImageToPDFCancel->isVisible()) FPage->RzBmpButtonImageToPDFCancel->click();
