@@ -39,6 +39,7 @@ function(rastelle_test_suite name)
   target_compile_definitions(${name} PRIVATE
     RASTELLE_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     RASTELLE_CORPUS_DIR="${RASTELLE_CORPUS_DIR}"
+    RASTELLE_TEST_IMAGES_DIR="${CMAKE_SOURCE_DIR}/tests/data/images"
     RASTELLE_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   rastelle_warnings(${name})

@@ -71,7 +71,7 @@ class TScriptedDialogs : public TAppDialogs {
   void FatalWarning(const QString&, const QString&) override {}
 };
 
-QString Corpus(const char* Name) { return QStringLiteral(RASTELLE_CORPUS_DIR "/images/") + QLatin1String(Name); }
+QString Fixture(const char* Name) { return QStringLiteral(RASTELLE_TEST_IMAGES_DIR "/") + QLatin1String(Name); }
 
 std::string ReadPdf(const QString& File) { return rastelle::ReadWholeFile(File.toStdString()).value_or(""); }
 
@@ -198,7 +198,6 @@ class ImagesPageTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (!QFileInfo::exists(QStringLiteral(RASTELLE_CORPUS_DIR "/images"))) QSKIP("no corpus");
   }
 
   void init() {
@@ -217,9 +216,9 @@ class ImagesPageTest : public QObject {
 
   void threeImagesOnA4InListOrder() {
     QVERIFY(!FPage->RzBmpButtonImageToPDFCreate->isEnabled());
-    Add({Corpus("size-1000x500.jpg"), Corpus("size-800x600.png"), Corpus("png-1bit.png")});
+    Add({Fixture("size-1000x500.jpg"), Fixture("size-800x600.png"), Fixture("png-1bit.png")});
     QCOMPARE(List()->ImageCount(), 3);
-    QCOMPARE(List()->ImageFileName(2), Corpus("png-1bit.png"));
+    QCOMPARE(List()->ImageFileName(2), Fixture("png-1bit.png"));
     QVERIFY(FPage->RzBmpButtonImageToPDFCreate->isEnabled());
     const QString target = Path(QStringLiteral("out/sub/a4.pdf"));  // missing folders are made
     const std::string pdf = Create(target, 5, 0);
@@ -237,7 +236,7 @@ class ImagesPageTest : public QObject {
     QCOMPARE(FPage->AdvGaugeCircleImageToPDFProgress->Caption(), QStringLiteral("Fertig"));
     QCOMPARE(Setting(QStringLiteral("PDFPaperFormat")).toInt(), 5);
     QCOMPARE(Setting(QStringLiteral("PDFCompression")).toInt(), 0);
-    QCOMPARE(Setting(QStringLiteral("PDFSourceFolder")).toString(), QStringLiteral(RASTELLE_CORPUS_DIR "/images/"));
+    QCOMPARE(Setting(QStringLiteral("PDFSourceFolder")).toString(), QStringLiteral(RASTELLE_TEST_IMAGES_DIR "/"));
     QCOMPARE(FPage->PDFTargetFile, target);
 
     FPage->RzBmpButtonImageToPDFOpenClick();
@@ -251,7 +250,7 @@ class ImagesPageTest : public QObject {
   }
 
   void automaticFormatFromThePixelSize() {
-    Add({Corpus("size-1100x1700.png")});
+    Add({Fixture("size-1100x1700.png")});
     const QString target = Path(QStringLiteral("auto.pdf"));
     const std::string pdf = Create(target, 0, 0);
     QCOMPARE(Count(pdf, "/MediaBox [0 0 720 1113 ]"), 1);
@@ -260,7 +259,7 @@ class ImagesPageTest : public QObject {
   }
 
   void ringTextsDuringTheRun() {
-    Add({Corpus("size-800x600.png"), Corpus("png-1bit.png"), Corpus("gif-static.gif")});
+    Add({Fixture("size-800x600.png"), Fixture("png-1bit.png"), Fixture("gif-static.gif")});
     QStringList texts;
     connect(FPage->AdvGaugeCircleImageToPDFProgress, &TProgressRing::centreTextChanged, this,
             [&](const QString& Text) {
@@ -279,7 +278,7 @@ class ImagesPageTest : public QObject {
     // Enough images that the run is still going when the click of the first progress step
     // arrives: a short list may be written whole before the worker sees the request.
     QStringList images;
-    for (int i = 0; i < 40; ++i) images << Corpus("size-800x600.png");
+    for (int i = 0; i < 40; ++i) images << Fixture("size-800x600.png");
     Add(images);
     QVERIFY(!FPage->RzBmpButtonImageToPDFCancel->isVisible());
     connect(FPage->AdvGaugeCircleImageToPDFProgress, &TProgressRing::centreTextChanged, this, [&] {
@@ -295,7 +294,7 @@ class ImagesPageTest : public QObject {
   }
 
   void dragLastThumbnailToTheTop() {
-    Add({Corpus("size-1000x500.jpg"), Corpus("size-800x600.png"), Corpus("png-1bit.png")});
+    Add({Fixture("size-1000x500.jpg"), Fixture("size-800x600.png"), Fixture("png-1bit.png")});
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->ThumbRect(2).center());
     QCOMPARE(List()->SelectedIndexes(), (QList<int>{2}));
     const TDragSeen seen = Drag(2, GapPoint(0));
@@ -306,7 +305,7 @@ class ImagesPageTest : public QObject {
              QRect(QPoint(first.left() + 20, first.top() + 1), QPoint(first.left() + 195, first.top() + 2)));
     QCOMPARE(seen.MarkerColour, QColor(0xFF, 0x99, 0x15));
     QCOMPARE(List()->FileNames(),
-             (QStringList{Corpus("png-1bit.png"), Corpus("size-1000x500.jpg"), Corpus("size-800x600.png")}));
+             (QStringList{Fixture("png-1bit.png"), Fixture("size-1000x500.jpg"), Fixture("size-800x600.png")}));
     QVERIFY(List()->InsertionMarker().isEmpty());
 
     const QString target = Path(QStringLiteral("moved.pdf"));
@@ -315,14 +314,14 @@ class ImagesPageTest : public QObject {
   }
 
   void dragFirstThumbnailPastTheEnd() {
-    Add({Corpus("size-1000x500.jpg"), Corpus("size-800x600.png")});
+    Add({Fixture("size-1000x500.jpg"), Fixture("size-800x600.png")});
     QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->ThumbRect(0).center());
     const TDragSeen seen = Drag(0, List()->ThumbRect(1).center() + QPoint(0, 20));
     QCOMPARE(seen.InsertPos, 2);
     // At the bottom of the last thumbnail.
     const QRect last = List()->ThumbRect(1);
     QCOMPARE(seen.Marker, QRect(QPoint(last.left() + 20, last.top() + 58), QPoint(last.left() + 195, last.top() + 59)));
-    QCOMPARE(List()->FileNames(), (QStringList{Corpus("size-800x600.png"), Corpus("size-1000x500.jpg")}));
+    QCOMPARE(List()->FileNames(), (QStringList{Fixture("size-800x600.png"), Fixture("size-1000x500.jpg")}));
   }
 
   void draggedSelectionMovesTogether_data() {
@@ -338,8 +337,8 @@ class ImagesPageTest : public QObject {
     QFETCH(QList<int>, selected);
     QFETCH(int, insertPos);
     QFETCH(QList<int>, order);
-    const QStringList files{Corpus("size-800x600.png"), Corpus("png-1bit.png"), Corpus("gif-static.gif"),
-                            Corpus("jpeg-rgb-300dpi.jpg")};
+    const QStringList files{Fixture("size-800x600.png"), Fixture("png-1bit.png"), Fixture("gif-static.gif"),
+                            Fixture("jpeg-rgb-300dpi.jpg")};
     Add(files);
     for (int i : selected) List()->SetSelected(i, true);
     const QPoint at = insertPos < 4 ? GapPoint(insertPos) : List()->ThumbRect(3).center() + QPoint(0, 20);
@@ -353,17 +352,17 @@ class ImagesPageTest : public QObject {
   }
 
   void foreignDropsAreRefused() {
-    Add({Corpus("size-800x600.png"), Corpus("png-1bit.png")});
+    Add({Fixture("size-800x600.png"), Fixture("png-1bit.png")});
     List()->SetSelected(1, true);
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(Corpus("gif-static.gif"))});
+    data.setUrls({QUrl::fromLocalFile(Fixture("gif-static.gif"))});
     QDropEvent drop(GapPoint(0), Qt::MoveAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(List()->viewport(), &drop);
-    QCOMPARE(List()->FileNames(), (QStringList{Corpus("size-800x600.png"), Corpus("png-1bit.png")}));
+    QCOMPARE(List()->FileNames(), (QStringList{Fixture("size-800x600.png"), Fixture("png-1bit.png")}));
   }
 
   void deletingEveryEntryDisablesCreate() {
-    Add({Corpus("size-800x600.png"), Corpus("png-1bit.png")});
+    Add({Fixture("size-800x600.png"), Fixture("png-1bit.png")});
     QWidget* viewport = List()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, List()->ThumbRect(0).center());
     QTest::keyClick(List(), Qt::Key_Delete);
@@ -380,7 +379,7 @@ class ImagesPageTest : public QObject {
   }
 
   void emptyingDisablesAndHides() {
-    Add({Corpus("size-800x600.png")});
+    Add({Fixture("size-800x600.png")});
     Create(Path(QStringLiteral("one.pdf")), 5, 0);
     QVERIFY(FPage->RzPanelImageToPDFProgress->isVisible());
     FPage->ImageImageToPDFEmptyClick();
@@ -390,7 +389,7 @@ class ImagesPageTest : public QObject {
     Add({});  // a cancel leaves the empty list, and the button, as they are
     QVERIFY(!FPage->RzBmpButtonImageToPDFCreate->isEnabled());
     // The list keeps its entries over a visit to the start menu.
-    Add({Corpus("png-1bit.png")});
+    Add({Fixture("png-1bit.png")});
     FForm->LabelImageToPDFMainClick();
     FForm->AdvMetroTileImageClick();
     QCOMPARE(List()->ImageCount(), 1);
@@ -413,7 +412,7 @@ class ImagesPageTest : public QObject {
     QFETCH(QString, written);
     QFETCH(bool, beep);
     if (typed.contains(QStringLiteral("%1"))) typed = typed.arg(FDir->path());
-    Add({Corpus("png-1bit.png")});
+    Add({Fixture("png-1bit.png")});
     FPage->FlatEditImageToPDFTarget->setText(typed);
     FPage->RzBmpButtonImageToPDFCreateClick();
     QCOMPARE(FDialogs.Beeps, beep ? 1 : 0);
@@ -436,7 +435,7 @@ class ImagesPageTest : public QObject {
   }
 
   void openingWithoutAnOpenerIsSaid() {
-    Add({Corpus("png-1bit.png")});
+    Add({Fixture("png-1bit.png")});
     const QString target = Path(QStringLiteral("open.pdf"));
     Create(target, 5, 0);
     FDialogs.CanOpen = false;
@@ -449,7 +448,7 @@ class ImagesPageTest : public QObject {
   }
 
   void groupFourOnColourPhotosStoresThemUncompressed() {
-    Add({Corpus("jpeg-rgb-300dpi.jpg"), Corpus("size-800x600.png")});
+    Add({Fixture("jpeg-rgb-300dpi.jpg"), Fixture("size-800x600.png")});
     const QString target = Path(QStringLiteral("g4.pdf"));
     const std::string pdf = Create(target, 5, 3);
     QVERIFY(FDialogs.TaskDialogs.empty());
@@ -460,7 +459,7 @@ class ImagesPageTest : public QObject {
   }
 
   void multiPageTiffGivesItsFirstImage() {
-    Add({Corpus("tiff-multipage-3.tif")});
+    Add({Fixture("tiff-multipage-3.tif")});
     const QString target = Path(QStringLiteral("tiff.pdf"));
     const std::string pdf = Create(target, 0, 4);
     QVERIFY(pdf.find("/Count 1\n") != std::string::npos);
@@ -473,7 +472,7 @@ class ImagesPageTest : public QObject {
     const std::string page = rastelle::ReadWholeFile(prefix + "-000.ppm").value_or("");
     auto frame = [&](int Index) {
       return RunCommand("convert " +
-                        ShellQuote(Corpus("tiff-multipage-3.tif").toStdString() + "[" + std::to_string(Index) + "]") +
+                        ShellQuote(Fixture("tiff-multipage-3.tif").toStdString() + "[" + std::to_string(Index) + "]") +
                         " -depth 8 rgb:-")
           .Out;
     };
@@ -486,8 +485,8 @@ class ImagesPageTest : public QObject {
 
   void failedPageKeepsTheEarlierFile() {
     const QString gone = Path(QStringLiteral("gone.png"));
-    QVERIFY(QFile::copy(Corpus("png-1bit.png"), gone));
-    Add({Corpus("size-800x600.png"), gone});
+    QVERIFY(QFile::copy(Fixture("png-1bit.png"), gone));
+    Add({Fixture("size-800x600.png"), gone});
     QVERIFY(List()->HasThumbnail(1));
     QFile::remove(gone);
     const QString target = Path(QStringLiteral("kept.pdf"));
@@ -527,7 +526,7 @@ class ImagesPageTest : public QObject {
   void unreadableImageIsListedWithoutThumbnail() {
     const QString text = Path(QStringLiteral("notes.jpg"));
     rastelle::WriteFileAtomically(text.toStdString(), "not an image");
-    Add({text, Corpus("png-1bit.png")});
+    Add({text, Fixture("png-1bit.png")});
     QCOMPARE(List()->ImageCount(), 2);
     QVERIFY(!List()->HasThumbnail(0));
     QVERIFY(List()->HasThumbnail(1));
@@ -542,11 +541,11 @@ class ImagesPageTest : public QObject {
     QCOMPARE(FDialogs.FileDialogs.back().Spec.Title, QStringLiteral("Bilddateien auswählen"));
     QVERIFY(FDialogs.FileDialogs.back().Spec.Filter.contains(QStringLiteral("*.tif")));
     QCOMPARE(Setting(QStringLiteral("PDFSourceFolder")).toString(), Path(QStringLiteral("x/")));  // nothing held yet
-    Add({Corpus("png-1bit.png")});
+    Add({Fixture("png-1bit.png")});
     QSettings(SettingsFile(), QSettings::IniFormat)
         .setValue(QStringLiteral("PDFSourceFolder"), Path(QStringLiteral("y/")));
     Add({});  // a cancel writes the folder the dialog still holds
-    QCOMPARE(Setting(QStringLiteral("PDFSourceFolder")).toString(), QStringLiteral(RASTELLE_CORPUS_DIR "/images/"));
+    QCOMPARE(Setting(QStringLiteral("PDFSourceFolder")).toString(), QStringLiteral(RASTELLE_TEST_IMAGES_DIR "/"));
   }
 
   void saveDialogStartsFromTheEditOrTheStoredFolder() {
@@ -579,7 +578,7 @@ class ImagesPageTest : public QObject {
   }
 
   void storedIndicesComeBackAtStart() {
-    Add({Corpus("png-1bit.png")});
+    Add({Fixture("png-1bit.png")});
     Create(Path(QStringLiteral("keep.pdf")), 9, 2);
     FPage = nullptr;
     FForm.reset();
@@ -593,8 +592,8 @@ class ImagesPageTest : public QObject {
 
   void thumbnailsFitTheirBoxAndTheCacheStaysBounded() {
     // 1100 × 1700 fits 205 × 60 by its height; a small image is enlarged.
-    QCOMPARE(MakeThumbnail(Corpus("size-1100x1700.png"), QSize(205, 60)).size(), QSize(38, 60));
-    QCOMPARE(MakeThumbnail(Corpus("png-1bit.png"), QSize(205, 60)).height(), 60);
+    QCOMPARE(MakeThumbnail(Fixture("size-1100x1700.png"), QSize(205, 60)).size(), QSize(38, 60));
+    QCOMPARE(MakeThumbnail(Fixture("png-1bit.png"), QSize(205, 60)).height(), 60);
     QImage tiny(2, 2, QImage::Format_RGB32);
     tiny.fill(Qt::red);
     const QString file = Path(QStringLiteral("tiny.png"));

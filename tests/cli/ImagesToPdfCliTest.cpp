@@ -43,7 +43,7 @@ class ImagesToPdfCli : public ::testing::Test {
     fs::remove_all(FDir);
     fs::create_directories(FDir);
   }
-  static std::string Image(const char* Name) { return std::string(RASTELLE_CORPUS_DIR) + "/images/" + Name; }
+  static std::string Image(const char* Name) { return std::string(RASTELLE_TEST_IMAGES_DIR "/") + Name; }
   fs::path FDir;
 };
 
@@ -66,7 +66,6 @@ TEST_F(ImagesToPdfCli, UsageErrorsExitWith1) {
 }
 
 TEST_F(ImagesToPdfCli, WritesThePdfAndReportsBadImagesWith4) {
-  if (!fs::is_directory(std::string(RASTELLE_CORPUS_DIR) + "/images")) GTEST_SKIP() << "no corpus";
   const std::string out = (FDir / "out.pdf").string();
   TRun r = RunCli(Image("size-800x600.png") + " " + Image("png-1bit.png") + " -o " + out + " --paper=a4 --compression g4");
   EXPECT_EQ(r.Exit, 0) << r.Err;

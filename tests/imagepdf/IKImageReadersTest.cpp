@@ -13,17 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Corpus(const std::string& Name) { return std::string(RASTELLE_CORPUS_DIR) + "/images/" + Name; }
-
-bool HaveCorpus() { return fs::is_directory(std::string(RASTELLE_CORPUS_DIR) + "/images"); }
+std::string Fixture(const std::string& Name) { return std::string(RASTELLE_TEST_IMAGES_DIR "/") + Name; }
 
 std::array<int, 3> RGBAt(const TIKImage& I, int X, int Y) {
   const std::uint8_t* p = I.Row(Y) + 3 * X;
   return {p[0], p[1], p[2]};
 }
 
-TEST(IKImageReaders, CorpusImages) {
-  if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
+TEST(IKImageReaders, EveryFixtureImage) {
   const struct {
     const char* File;
     int W, H;
@@ -53,7 +50,7 @@ TEST(IKImageReaders, CorpusImages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
-    const TIKImage image = IKLoadImageFile(Corpus(c.File));
+    const TIKImage image = IKLoadImageFile(Fixture(c.File));
     EXPECT_EQ(image.Width, c.W);
     EXPECT_EQ(image.Height, c.H);
     EXPECT_EQ(image.Format, c.Format);
@@ -73,8 +70,7 @@ TEST(IKImageReaders, CorpusImages) {
 }
 
 TEST(IKImageReaders, GreyAndPaletteAreExpandedFaithfully) {
-  if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
-  const TIKImage grey = IKLoadImageFile(Corpus("png-gray-16bit.png"));
+  const TIKImage grey = IKLoadImageFile(Fixture("png-gray-16bit.png"));
   for (int y = 0; y < grey.Height; y += 7)
     for (int x = 0; x < grey.Width; x += 5) {
       const auto p = RGBAt(grey, x, y);
@@ -82,7 +78,7 @@ TEST(IKImageReaders, GreyAndPaletteAreExpandedFaithfully) {
       EXPECT_EQ(p[1], p[2]);
     }
   // The 1-bit file and the G4 TIFF: bits are 1 for white.
-  const TIKImage bw = IKLoadImageFile(Corpus("tiff-g4-1bit-200dpi.tif"));
+  const TIKImage bw = IKLoadImageFile(Fixture("tiff-g4-1bit-200dpi.tif"));
   int white = 0;
   for (const std::uint8_t b : bw.Pixels) white += std::popcount(b);
   EXPECT_GT(white, bw.Width * bw.Height / 2) << "a mostly white page reads as mostly 1 bits";
@@ -92,8 +88,7 @@ TEST(IKImageReaders, FormatComesFromTheExtensionThenTheContent) {
   EXPECT_EQ(IKFormatFromExtension("a/b.JPEG"), iffJPEG);
   EXPECT_EQ(IKFormatFromExtension("a.tif"), iffTIFF);
   EXPECT_EQ(IKFormatFromExtension("dir.png/file"), iffUnknown);
-  if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
-  const auto png = ReadWholeFile(Corpus("png-rgb-150dpi.png"));
+  const auto png = ReadWholeFile(Fixture("png-rgb-150dpi.png"));
   ASSERT_TRUE(png);
   const TIKImage image = IKReadImage(*png, iffJPEG);  // a PNG named .jpg
   EXPECT_EQ(image.Width, 120);
@@ -101,8 +96,7 @@ TEST(IKImageReaders, FormatComesFromTheExtensionThenTheContent) {
 
 // Damaged files: a clear error, never a crash, hang or half image.
 TEST(IKImageReaders, TruncatedAndForeignDataFailCleanly) {
-  if (!HaveCorpus()) GTEST_SKIP() << "no corpus";
-  for (const auto& entry : fs::directory_iterator(std::string(RASTELLE_CORPUS_DIR) + "/images")) {
+  for (const auto& entry : fs::directory_iterator(RASTELLE_TEST_IMAGES_DIR)) {
     const auto data = ReadWholeFile(entry.path().string());
     ASSERT_TRUE(data);
     const auto hint = IKFormatFromExtension(entry.path().string());

@@ -20,14 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Corpus(const std::string& Name) { return std::string(RASTELLE_CORPUS_DIR) + "/images/" + Name; }
+std::string Fixture(const std::string& Name) { return std::string(RASTELLE_TEST_IMAGES_DIR "/") + Name; }
 
 bool HaveTool(const char* Name) { return std::system((std::string("command -v ") + Name + " >/dev/null 2>&1").c_str()) == 0; }
 
 class ImagesToPdf : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::is_directory(std::string(RASTELLE_CORPUS_DIR) + "/images")) GTEST_SKIP() << "no corpus";
     FDir = fs::path(::testing::TempDir()) /
            ("images-to-pdf-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(FDir);
@@ -38,7 +37,7 @@ class ImagesToPdf : public ::testing::Test {
 
   std::string Write(std::vector<std::string> Files, int Paper, TIOPDFCompression Code, const std::string& Name) {
     TImagesToPdfJob job;
-    for (auto& f : Files) job.Files.push_back(Corpus(f));
+    for (auto& f : Files) job.Files.push_back(Fixture(f));
     job.Target = Path(Name);
     job.PaperIndex = Paper;
     job.Compression = Code;
@@ -135,9 +134,9 @@ TEST_F(ImagesToPdf, NoImagesGiveAPdfWithoutPages) {
   EXPECT_NE(pdf.find("/Kids []\n/Count 0"), std::string::npos);
 }
 
-TEST_F(ImagesToPdf, EveryCorpusImageWithEveryCompression) {
+TEST_F(ImagesToPdf, EveryFixtureImageWithEveryCompression) {
   std::vector<std::string> all;
-  for (const auto& e : fs::directory_iterator(std::string(RASTELLE_CORPUS_DIR) + "/images"))
+  for (const auto& e : fs::directory_iterator(RASTELLE_TEST_IMAGES_DIR))
     if (e.path().filename().string().rfind("size-", 0) != 0) all.push_back(e.path().filename().string());
   std::sort(all.begin(), all.end());
   for (const auto& c : IKCompressionChoices()) {
@@ -152,11 +151,11 @@ TEST_F(ImagesToPdf, EveryCorpusImageWithEveryCompression) {
 TEST_F(ImagesToPdf, AFailedImageLeavesTheEarlierFileUntouched) {
   const std::string target = Path("keep.pdf");
   std::ofstream(target) << "earlier content";
-  fs::copy_file(Corpus("png-rgb-150dpi.png"), Path("cut.png"));
-  fs::resize_file(Path("cut.png"), 1500);
+  fs::copy_file(Fixture("png-rgb-150dpi.png"), Path("cut.png"));
+  fs::resize_file(Path("cut.png"), fs::file_size(Path("cut.png")) / 2);
   for (const std::string& bad : {Path("missing.png"), Path("cut.png")}) {
     TImagesToPdfJob job;
-    job.Files = {Corpus("png-1bit.png"), bad, Corpus("gif-static.gif")};
+    job.Files = {Fixture("png-1bit.png"), bad, Fixture("gif-static.gif")};
     job.Target = target;
     job.TempFolder = Path("cache");
     try {
@@ -183,7 +182,7 @@ TEST_F(ImagesToPdf, AFailedImageLeavesTheEarlierFileUntouched) {
 
 TEST_F(ImagesToPdf, MissingTargetFolderIsCreated) {
   TImagesToPdfJob job;
-  job.Files = {Corpus("gif-static.gif")};
+  job.Files = {Fixture("gif-static.gif")};
   job.Target = Path("new/sub/out.pdf");
   WriteImagesToPdf(job);
   ExpectValid(job.Target);
@@ -208,7 +207,7 @@ TEST_F(ImagesToPdf, LosslessCodesRenderTheSourcePixels) {
     io.TempFolder = Path("cache");
     const std::string pdf = Path("pixels.pdf");
     io.CreatePDFFile(pdf);
-    io.LoadFromFile(Corpus(c.File));
+    io.LoadFromFile(Fixture(c.File));
     const TIKImage source = io.Image();
     io.Params.PDF_Compression = c.Code;
     io.Params.PDF_PaperWidth = source.Width;
@@ -250,7 +249,7 @@ TEST_F(ImagesToPdf, JPEGPageRendersCloseToTheSource) {
   io.TempFolder = Path("cache");
   const std::string pdf = Path("jpeg.pdf");
   io.CreatePDFFile(pdf);
-  io.LoadFromFile(Corpus("png-rgb-150dpi.png"));
+  io.LoadFromFile(Fixture("png-rgb-150dpi.png"));
   const TIKImage source = io.Image();
   io.Params.PDF_Compression = ioPDF_JPEG;
   io.Params.PDF_PaperWidth = source.Width;
