@@ -91,7 +91,7 @@ QWidget* TFormMain::BuildPDFToImagePanel() {
   Place(NewStepLabel(QStringLiteral("Geben Sie den Ordner an, in den gespeichert werden soll:"), panel),
         "LabelConvertFolder", 353, 310, 402, 24);
   FlatEditConvertFolder = Place(new QLineEdit(panel), "FlatEditConvertFolder", 353, 339, 379, 22);
-  auto* browse = Place(new QPushButton(QStringLiteral("..."), panel), "FlatButtonConvertFolder", 734, 339, 22, 22);
+  auto* browse = Place(new QPushButton(QStringLiteral("..."), panel), "FlatButtonConvertFolder", 733, 339, 22, 22);
   RzBmpButtonConvert = Place(new QPushButton(QStringLiteral("PDF konvertieren"), panel), "RzBmpButtonConvert", 423, 401, 262, 42);
   RzBmpButtonConvert->setEnabled(false);
   RzBmpButtonConvert->setCursor(Qt::PointingHandCursor);

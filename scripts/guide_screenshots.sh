@@ -51,7 +51,7 @@ click() { xdotool mousemove "$((WX + $1))" "$((WY + $2))" click 1; pause; }
 shot() { # NAME [screen]: the window, or the whole screen with its dialogs
   if [ "${2:-}" = screen ]; then
     pause 1.5  # a dialog may take a moment to appear
-    [ $ALL -eq 1 ] && import -window root "$OUT/$LANG_CODE-$1.png"
+    if [ $ALL -eq 1 ]; then import -window root "$OUT/$LANG_CODE-$1.png"; fi
   else
     import -window root -crop "800x600+$WX+$WY" +repage "$OUT/$LANG_CODE-$1.png"
   fi

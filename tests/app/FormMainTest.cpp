@@ -362,6 +362,23 @@ class FormMainTest : public QObject {
     QVERIFY(!preview->pixmap().isNull());
   }
 
+  // The result overlay hides the steps it stands for: no edge of a step's control peeks out.
+  void resultOverlaysCoverWhatTheyOverlap_data() {
+    QTest::addColumn<QString>("overlay");
+    QTest::newRow("pdf to images") << "RzPanelConvertProgress";
+    QTest::newRow("images to pdf") << "RzPanelImageToPDFProgress";
+  }
+  void resultOverlaysCoverWhatTheyOverlap() {
+    QFETCH(QString, overlay);
+    QVERIFY(Start(true));
+    auto* panel = Child<QWidget>(overlay.toLatin1().constData());
+    for (QObject* o : panel->parentWidget()->children()) {
+      auto* sibling = qobject_cast<QWidget*>(o);
+      if (!sibling || sibling == panel || !sibling->geometry().intersects(panel->geometry())) continue;
+      QVERIFY2(panel->geometry().contains(sibling->geometry()), qPrintable(sibling->objectName()));
+    }
+  }
+
   void workInTheBackgroundLetsTheWindowRun() {
     // The work waits for a timer of the window: it can only see it fire when the window
     // keeps processing its messages meanwhile.
