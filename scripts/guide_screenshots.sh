@@ -44,7 +44,8 @@ printf '[general]\n[data full]\nversion=9.999\nsize=  3000\n' > "$WORK/site/upda
 PORT=$((20000 + RANDOM % 20000))
 (cd "$WORK/site" && exec python3 -m http.server "$PORT" --bind 127.0.0.1 >/dev/null 2>&1) &
 HTTP_PID=$!
-sleep 0.5
+# The window asks once, at start: the server must answer before then.
+for _ in $(seq 100); do curl -sf "http://127.0.0.1:$PORT/update.ini" >/dev/null && break; sleep 0.1; done
 
 pause() { sleep "${1:-0.6}"; }
 click() { xdotool mousemove "$((WX + $1))" "$((WY + $2))" click 1; pause; }
