@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/core/PDFDocument.h"
-#include "pdf/core/PDFPageTree.h"
-#include "pdf/render/PDFRenderer.h"
+#include "fuzz/FuzzRender.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > 64 * 1024) return 0;
@@ -22,13 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
                     "\nendstream\nendobj\n";
   pdf.append(reinterpret_cast<const char*>(Data), Size);
   pdf += "\ntrailer << /Root 1 0 R >>\n%%EOF\n";
-  rastelle::TPDFDocument doc;
-  doc.LoadFromString(pdf, "");
-  auto* page = doc.PageTree().GetPage(1);
-  if (!page) return 0;
-  rastelle::TPDFRenderer renderer(doc);
-  renderer.FSettings.DPI = 72;
-  renderer.FPageDict = page;
-  renderer.Render();
+  rastelle::fuzzing::RenderFirstPage(pdf);
   return 0;
 }

@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pdf/core/PDFDocument.h"
-#include "pdf/core/PDFPageTree.h"
-#include "pdf/render/PDFRenderer.h"
+#include "fuzz/FuzzRender.h"
 
 namespace {
 
@@ -64,13 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (std::size_t i = 0; i < std::size(bodies); ++i)
     pdf += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
   pdf += "trailer << /Root 1 0 R >>\n%%EOF\n";
-  rastelle::TPDFDocument doc;
-  doc.LoadFromString(pdf, "");
-  auto* page = doc.PageTree().GetPage(1);
-  if (!page) return 0;
-  rastelle::TPDFRenderer renderer(doc);
-  renderer.FSettings.DPI = 72;
-  renderer.FPageDict = page;
-  renderer.Render();
+  rastelle::fuzzing::RenderFirstPage(pdf);
   return 0;
 }

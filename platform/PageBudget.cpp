@@ -18,19 +18,19 @@ TPageBudgetPause::TPageBudgetPause() : FPaused(CurrentBudget) { CurrentBudget = 
 
 TPageBudgetPause::~TPageBudgetPause() { CurrentBudget = FPaused; }
 
-void ChargePageBytes(std::uint64_t Bytes, std::string_view What) {
-  TPageBudget* budget = CurrentBudget;
-  if (!budget) return;
-  if (Bytes > budget->FLimit - budget->FUsed)
+void TPageBudget::Charge(std::uint64_t Bytes, std::string_view What) {
+  if (Bytes > Left())
     throw EPageTooLarge("Page too large: " + std::string(What) + " of " + Megabytes(Bytes) + " would pass the " +
-                        Megabytes(budget->FLimit) + " this page may use (" + Megabytes(budget->FUsed) +
-                        " already taken)");
-  budget->FUsed += Bytes;
+                        Megabytes(FLimit) + " this page may use (" + Megabytes(FUsed) + " already taken)");
+  FUsed += Bytes;
+}
+
+void ChargePageBytes(std::uint64_t Bytes, std::string_view What) {
+  if (CurrentBudget) CurrentBudget->Charge(Bytes, What);
 }
 
 std::uint64_t PageBytesLeft() noexcept {
-  const TPageBudget* budget = CurrentBudget;
-  return budget ? budget->FLimit - budget->FUsed : std::numeric_limits<std::uint64_t>::max();
+  return CurrentBudget ? CurrentBudget->Left() : std::numeric_limits<std::uint64_t>::max();
 }
 
 }  // namespace rastelle

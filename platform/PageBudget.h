@@ -28,12 +28,11 @@ class TPageBudget {
   TPageBudget& operator=(const TPageBudget&) = delete;
 
   std::uint64_t Used() const noexcept { return FUsed; }
+  std::uint64_t Left() const noexcept { return FLimit - FUsed; }
+  // Throws EPageTooLarge, taking nothing, when Bytes would pass the budget.
+  void Charge(std::uint64_t Bytes, std::string_view What);
 
  private:
-  friend void ChargePageBytes(std::uint64_t Bytes, std::string_view What);
-  friend std::uint64_t PageBytesLeft() noexcept;
-  friend class TPageBudgetPause;
-
   std::uint64_t FLimit;
   std::uint64_t FUsed = 0;
   TPageBudget* FOuter;
