@@ -28,9 +28,10 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kNameBytes = 4096;
 struct TPendingSlot {
   std::atomic<int> State{0};
-  char Name[kNameBytes];
+  char Name[kNameBytes]{};
 };
-std::array<TPendingSlot, kSlots> PendingFiles;
+// Constant-initialized, so the half megabyte stays untouched zero pages until used.
+constinit std::array<TPendingSlot, kSlots> PendingFiles;
 
 void RemovePendingFiles(int Signal) {
   for (TPendingSlot& slot : PendingFiles)
