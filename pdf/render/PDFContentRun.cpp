@@ -28,7 +28,11 @@ namespace rastelle {
 namespace {
 
 bool IsWhite(unsigned char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
-bool IsTokenEnd(unsigned char C) { return IsWhite(C) || C == '(' || C == '/' || C == '<' || C == '[' || C == ']'; }
+bool IsDelimiter(unsigned char C) {
+  return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' || C == '/' ||
+         C == '%';
+}
+bool IsTokenEnd(unsigned char C) { return IsWhite(C) || IsDelimiter(C); }
 
 double ParseNumber(std::string_view T) {
   if (!T.empty() && T[0] == '+') T.remove_prefix(1);
@@ -117,7 +121,13 @@ const std::unordered_map<std::string_view, TOp>& OperatorTable() {
 
 bool TPDFContentTokenizer::Next(std::string_view& Token) {
   const std::size_t n = FText.size();
-  while (FPos < n && IsWhite(static_cast<unsigned char>(FText[FPos]))) ++FPos;
+  // White space and comments, which run to the end of their line: a comment written
+  // straight after an operator ("re% note") must neither join the operator nor be run.
+  for (;;) {
+    while (FPos < n && IsWhite(static_cast<unsigned char>(FText[FPos]))) ++FPos;
+    if (FPos >= n || FText[FPos] != '%') break;
+    while (FPos < n && FText[FPos] != '\r' && FText[FPos] != '\n') ++FPos;
+  }
   if (FPos >= n) return false;
   FTokenStart = FPos;
   const char c = FText[FPos];

@@ -66,13 +66,31 @@ std::string Painted(const TRun& Run) {
   return s;
 }
 
-TEST(ContentTokenizer, SplitsStringsNamesAndArrays) {
-  TPDFContentTokenizer t("/A/B(x (y) \\) z)<41 42><</K 1>>[1 2]'%c\x0b");
-  std::vector<std::string> tokens;
-  std::string_view tok;
-  while (t.Next(tok)) tokens.emplace_back(tok);
-  const std::vector<std::string> want{"/A", "/B", "(x (y) \\) z)", "<41 42>", "<</K 1>>", "[", "1", "2", "]", "'", "%c\x0b"};
-  EXPECT_EQ(tokens, want);
+TEST(ContentTokenizer, SplitsStringsNamesArraysAndComments) {
+  const struct {
+    const char* Text;
+    std::vector<std::string> Want;
+  } cases[] = {
+      {"/A/B(x (y) \\) z)<41 42><</K 1>>[1 2]'", {"/A", "/B", "(x (y) \\) z)", "<41 42>", "<</K 1>>", "[", "1", "2", "]", "'"}},
+      // A comment runs to the end of its line, also straight after a token, and at the end.
+      {"0 0 9 9 re% 1 0 0 rg\nf", {"0", "0", "9", "9", "re", "f"}},
+      {"% whole line\r\n%another\rS\n%c\x0b", {"S"}},
+      {"1 g%", {"1", "g"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TPDFContentTokenizer t(c.Text);
+    std::vector<std::string> tokens;
+    std::string_view tok;
+    while (t.Next(tok)) tokens.emplace_back(tok);
+    EXPECT_EQ(tokens, c.Want);
+  }
+}
+
+TEST(ContentInterpreter, CommentsAreNeitherRunNorJoinedToOperators) {
+  const TRun run = RenderContent("0 0 1 rg % 1 0 0 rg 0 0 50 50 re f\n10 10 20 20 re% fill it\nf");
+  EXPECT_EQ(Painted(run).find("#FF0000"), std::string::npos) << Painted(run);
+  EXPECT_NE(Painted(run).find("#0000FF"), std::string::npos) << Painted(run);
 }
 
 TEST(ContentInterpreter, ResourceNamesAreDecodedLikeDictionaryKeys) {
