@@ -240,6 +240,14 @@ bool TPDFType1Decoder::LoadCFF(std::string_view Source) {
   if (FIsCIDFont) {
     std::vector<std::string_view> FDs;
     ReadIndexAt(Data, Get(Top, opFDArray), FDs);
+    // A CIDFont's glyphs are scaled by their Font DICT's matrix, after the top DICT's
+    // when that sets one; fonts drawn on 2048 units per em set only the Font DICT's. One
+    // scale serves the whole font: the first Font DICT's.
+    if (const TDict First = FDs.empty() ? TDict() : ParseDict(FDs.front()); First.count(opFontMatrix)) {
+      const double Outer = Top.count(opFontMatrix) ? Get(Top, opFontMatrix) : 1.0;
+      const double M = Get(First, opFontMatrix) * Outer;
+      if (M != 0 && std::isfinite(M)) FFontMatrixScaling = M * 1000;
+    }
     for (std::string_view FD : FDs) {
       TPrivate P = ReadPrivate(Data, ParseDict(FD));
       FCIDSubrs.push_back(std::move(P.Subrs));

@@ -33,6 +33,16 @@ TEST(CFF, ReadsNamesEncodingAndMatrix) {
   EXPECT_DOUBLE_EQ(D.FontMatrixScaling(), 1.0);
 }
 
+// A glyph 2048 units wide in a font whose Font DICT says 2048 units make an em.
+TEST(CFF, CIDFontIsScaledByItsFontDict) {
+  TPDFType1Decoder D;
+  ASSERT_TRUE(D.LoadCFFFromStream(Fixture("cid2048.cff")));
+  ASSERT_TRUE(D.IsCIDFont());
+  EXPECT_NEAR(D.FontMatrixScaling(), 1000.0 / 2048, 1e-9);
+  const TPDFGlyphOutline& Square = D.GetGlyphOutline("CID:1");
+  ASSERT_FALSE(Square.Empty());
+}
+
 TEST(CFF, GlyphKeysFallBackToCIDThenIndex) {
   TPDFType1Decoder D;
   ASSERT_TRUE(D.LoadCFFFromStream(Fixture("bias1240.cff")));
