@@ -96,6 +96,7 @@ class TPDFFontCollection::TAnalysis {
   void Fallback();
   void ReadWidths();
   void ReadCIDWidths();
+  bool EmbedsOpenType() const;
   void ApplyBuiltInEncoding(bool Replace);
   void ReadToUnicode(TPDFDictionary* From, TPDFFontCollectionData& Record);
   void ApplyDifferencesNow() {
@@ -343,6 +344,11 @@ void TPDFFontCollection::TAnalysis::Fallback() {
     if (auto W = R->Rasterizer->GlyphWidth(R->Encoding[Code])) R->Widths[Code] = *W;
 }
 
+bool TPDFFontCollection::TAnalysis::EmbedsOpenType() const {
+  const auto* S3 = Desc ? PDFAs<TPDFStream>(Resolve(Desc->FindValueByKeyName("FontFile3"))) : nullptr;
+  return S3 && S3->Dictionary() && S3->Dictionary()->StringValue("Subtype") == "OpenType";
+}
+
 void TPDFFontCollection::TAnalysis::ReadCIDWidths() {
   R->CIDWidths.Default = Dict->IntValue("DW", 1000);
   if (R->SubType == "CIDFontType0" && R->FontName.starts_with("HeiseiKakuGo-W5")) FillHeiseiKakuGoW5Widths(R->CIDWidths);
@@ -356,7 +362,9 @@ void TPDFFontCollection::TAnalysis::ReadCIDWidths() {
     }
   }
   R->W2 = ParseW2(Get<TPDFArray>(Dict, "W2"), ResolveFn());
-  if (R->SubType != "CIDFontType2") return;
+  // The map belongs to TrueType CIDFonts; a CFF CIDFont embedded as OpenType reaches
+  // its glyphs by index too, and files that give it a map mean it as both peers read it.
+  if (R->SubType != "CIDFontType2" && !(R->SubType == "CIDFontType0" && EmbedsOpenType())) return;
   TPDFObject* Map = Dict->FindValueByKeyName("CIDToGIDMap");
   if (PDFAs<TPDFStream>(Resolve(Map))) {
     const std::string Bytes = C.ReadStream(Map);

@@ -341,14 +341,29 @@ TEST(CompositeFont, IdentityHSplitsTwoByteCodesAndDropsAnOddByte) {
   EXPECT_FALSE(G[0].IsSpace);
 }
 
+// TrueType CIDFonts and CFF ones embedded as OpenType reach glyphs by index, through the
+// map; a bare CFF CIDFont reaches them by CID and has no use for it.
 TEST(CompositeFont, CIDToGIDMapStreamChoosesTheGlyph) {
   const std::string Map("\x00\x00\x00\x07\x00\x00", 6);  // CID 1 -> GID 7, CID 2 -> none
-  TFontTestDoc D({Type0("/Identity-H"), CIDFont("/CIDToGIDMap 5 0 R"), StreamBody(Map)});
-  D.Font();
-  EXPECT_TRUE(D.Fonts.FoundFontData()->HasOwnCIDToGIDMap);
-  EXPECT_EQ(D.Fonts.GlyphOf(1).Key, "GID:7");
-  EXPECT_EQ(D.Fonts.GlyphOf(2).Key, "GID:2");
-  EXPECT_EQ(D.Fonts.GlyphOf(9).Key, "GID:9");
+  const struct {
+    const char* Subtype;
+    const char* ProgramSubtype;  // of FontFile3; empty: no descriptor
+    bool Mapped;
+  } cases[] = {{"CIDFontType2", "", true}, {"CIDFontType0", "OpenType", true}, {"CIDFontType0", "CIDFontType0C", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Subtype) + " " + c.ProgramSubtype);
+    const std::string descriptor =
+        *c.ProgramSubtype ? " /FontDescriptor << /FontName /Foo /Flags 4 /FontFile3 6 0 R >>" : "";
+    const std::string font = std::string("<< /Subtype /") + c.Subtype +
+                             " /BaseFont /Foo /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
+                             " /CIDToGIDMap 5 0 R" + descriptor + " >>";
+    TFontTestDoc D({Type0("/Identity-H"), font, StreamBody(Map),
+                    StreamBody("not a font", std::string("/Subtype /") + c.ProgramSubtype)});
+    D.Font();
+    EXPECT_EQ(D.Fonts.FoundFontData()->HasOwnCIDToGIDMap, c.Mapped);
+    EXPECT_EQ(D.Fonts.GlyphOf(1).Key, c.Mapped ? "GID:7" : "GID:1");
+    EXPECT_EQ(D.Fonts.GlyphOf(9).Key, "GID:9");
+  }
 }
 
 TEST(CompositeFont, SingleByteCMapSplitsMixedCodes) {
