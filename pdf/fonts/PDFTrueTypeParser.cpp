@@ -405,6 +405,16 @@ void TPDFTrueTypeParser::ReadSubtable(TPDFTTEncodingRecord& E, std::string_view 
     const std::uint16_t Count = R.U16();
     for (std::uint32_t I = 0; I < Count && R.Remaining() >= 2; ++I)
       if (!Add(First + I, R.U16())) return;
+  } else if (E.format == 12) {
+    // Segmented coverage, also written for fonts that stay within the Basic Multilingual
+    // Plane, which is all a PDF's codes can reach.
+    R.Skip(10);  // reserved, length, language
+    const std::uint32_t Groups = R.U32();
+    for (std::uint32_t G = 0; G < Groups && R.Remaining() >= 12; ++G) {
+      const std::uint32_t Start = R.U32(), End = R.U32(), Glyph = R.U32();
+      for (std::uint32_t C = Start; C <= std::min<std::uint32_t>(End, 0xFFFF); ++C)
+        if (!Add(C, Glyph + (C - Start))) return;
+    }
   }
 }
 

@@ -160,6 +160,8 @@ TEST(TrueTypeParser, CompactCoordinatesDecodeLikePlainOnes) {
   EXPECT_EQ(P.FindGlyph("A", false), 1);
   EXPECT_EQ(P.FindGlyph("B", false), 2);
   EXPECT_EQ(P.CodeToGlyph(P.Findcmap(1, 0), 0x62), 2);
+  EXPECT_EQ(P.CodeToGlyph(P.Findcmap(3, 1), 0x41), 1);  // format 12
+  EXPECT_EQ(P.CodeToGlyph(P.Findcmap(3, 1), 0x42), 2);
 }
 
 TEST(TrueTypeParser, UnknownGlyphIndexGivesNoOutline) {
