@@ -15,8 +15,15 @@ namespace rastelle {
 
 namespace {
 
-enum TSniffed { snUnknown, snSfnt, snOpenTypeCFF, snType1 };
+enum TSniffed { snUnknown, snSfnt, snOpenTypeCFF, snType1, snBareCFF };
 
+// A bare CFF program: version 1, a header of at least four bytes, offsets of 1 to 4 bytes.
+bool LooksLikeCFF(std::string_view Data) {
+  return Data.size() >= 4 && Data[0] == 1 && static_cast<unsigned char>(Data[2]) >= 4 && Data[3] >= 1 && Data[3] <= 4;
+}
+
+// What the bytes are, whatever the font dictionary declared: files put CFF programs under
+// FontFile and TrueType ones under FontFile3, and every peer reads them by their content.
 TSniffed Sniff(std::string_view Data) {
   if (Data.starts_with("OTTO")) return snOpenTypeCFF;
   if (Data.starts_with("ttcf") || Data.starts_with(std::string_view("\0\1\0\0", 4)) || Data.starts_with("true") ||
@@ -24,6 +31,7 @@ TSniffed Sniff(std::string_view Data) {
     return snSfnt;
   if (Data.starts_with("\x80\x01") || Data.starts_with("%!PS-AdobeFont") || Data.starts_with("%!FontType1"))
     return snType1;
+  if (LooksLikeCFF(Data)) return snBareCFF;
   return snUnknown;
 }
 
@@ -105,6 +113,9 @@ std::unique_ptr<TPDFFontRasterizer> LoadFontProgram(const TPDFFontProgram& Progr
   switch (Sniff(Data)) {
     case snOpenTypeCFF: return LoadOpenType(Shared(), Program);
     case snType1: return LoadType1(Data, Program);
+    case snBareCFF:
+      if (auto R = LoadCFF(Data)) return R;
+      break;
     case snSfnt: {
       // A "CFF " table wins over the sfnt's own outlines, as an OpenType font intends.
       if (Program.Kind == fpOpenType || Program.Kind == fpCFF) {

@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 1, "U+3042"},
         TProgramCase{"embedded Type 1 PFB", fpType1, "aliases.pfb", "", "", 0, "A"},
         TProgramCase{"bare CFF", fpCFF, "bias1239.cff", "", "", 0, "space"},
+        TProgramCase{"bare CFF asked as Type 1", fpType1, "bias1239.cff", "", "", 0, "space"},
         TProgramCase{"installed CJK font by Unicode", fpSystemCJK, "", "",
                      "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0, "CID:12354"}),
     [](const testing::TestParamInfo<TProgramCase>& I) {
