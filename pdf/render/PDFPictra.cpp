@@ -432,7 +432,7 @@ void TPDFPictra::PaintFill() {
     return;
   }
   if (!Plain && FFillPattern && FFillPattern->IsKnownType()) {
-    const TPDFBrush Brush = FFillPattern->CreateBrush(*this);
+    const TPDFBrush Brush = FFillPattern->CreateBrushIn(*this, FFillPatternColor);
     if (Brush.Empty()) return;
     cairo_set_source(Cr, Brush.Native());
   } else {
@@ -532,6 +532,14 @@ void TPDFPictra::PaintStroke() {
     cairo_set_source(Cr, Source);
     cairo_pattern_destroy(Source);
   }
+  // A tiling pattern strokes through its brush, opaque as it fills.
+  const bool Tiled = !Plain && !Shaded && FStrokePattern && FStrokePattern->IsKnownType();
+  TPDFBrush TileBrush;
+  if (Tiled) {
+    TileBrush = FStrokePattern->CreateBrushIn(*this, FStrokeColor);
+    if (TileBrush.Empty()) return;
+    cairo_set_source(Cr, TileBrush.Native());
+  }
   {
     // The scope ends before a broken context is replaced.
     const double Height = cairo_image_surface_get_height(FSurface);
@@ -539,7 +547,7 @@ void TPDFPictra::PaintStroke() {
     if (!Dashes.empty() || FPathPoints.size() <= FStrokePieceSegments) {
       AppendPathToContext(FPathPoints, FPathPointTypes, Plain, Offset);
       StrokeWithPen(Cr);
-    } else if (Alpha >= 1.0) {
+    } else if (Alpha >= 1.0 || Tiled) {
       StrokeInPieces(Plain, Offset);
     } else {
       // Pieces overlap where they meet; painted opaque into a group and laid on the
@@ -816,13 +824,17 @@ namespace {
 cairo_filter_t ImageFilter(int InterpolationMode, const cairo_matrix_t& PixelToDevice, bool Interpolate) {
   const cairo_filter_t Mode = FilterFor(InterpolationMode);
   if (Mode != CAIRO_FILTER_NEAREST) return Mode;
-  // Picture pixels stay sharp blocks when drawn larger; drawn smaller, several of them
-  // share a device pixel and are averaged (cairo's "good" filter is a box filter there),
-  // so that fine patterns and thin lines do not break into noise.
+  // Drawn smaller, several picture pixels share a device pixel and are averaged (cairo's
+  // "good" filter is a box filter there), so that fine patterns and thin lines do not
+  // break into noise. Drawn less than twice as large, or larger when the image asks for
+  // interpolation, they are blended; beyond that they stay sharp blocks, as scans and
+  // pixel art want. Drawn one to one they are copied.
   const double SX = std::hypot(PixelToDevice.xx, PixelToDevice.yx), SY = std::hypot(PixelToDevice.xy, PixelToDevice.yy);
-  constexpr double kDown = 1 - 1e-6;
-  if (SX < kDown || SY < kDown) return CAIRO_FILTER_GOOD;
-  return Interpolate ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST;
+  constexpr double kSame = 1e-6, kBlendedEnlargement = 2;
+  if (SX < 1 - kSame || SY < 1 - kSame) return CAIRO_FILTER_GOOD;
+  if (SX <= 1 + kSame && SY <= 1 + kSame) return CAIRO_FILTER_NEAREST;
+  return Interpolate || (SX < kBlendedEnlargement && SY < kBlendedEnlargement) ? CAIRO_FILTER_BILINEAR
+                                                                                 : CAIRO_FILTER_NEAREST;
 }
 
 }  // namespace
@@ -883,8 +895,12 @@ void TPDFPictra::ApplyFill(const TPDFFillStyle& Style) {
   SetFillAlpha(Style.Alpha);
   SetFillMode(Style.Rule);
   SetCurrentXForm(Style.Matrix);
-  if (Style.Pattern) SetFillPattern(Style.Pattern);
-  else SetFillColor(Style.Color);
+  if (Style.Pattern) {
+    SetFillPattern(Style.Pattern);
+    FFillPatternColor = Style.Color;
+  } else {
+    SetFillColor(Style.Color);
+  }
 }
 
 namespace {

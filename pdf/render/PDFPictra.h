@@ -221,6 +221,8 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   // through this linear map (no translation). Set from the user space of a stroke whose
   // transformation stretches one direction more than another, identity otherwise.
   TPDFXForm FPenShape;
+  // The colour given with the fill pattern, for patterns painted in it.
+  std::uint32_t FFillPatternColor = 0;
   int FLineCapStyle = 0;
   int FLineJoinStyle = 0;
   double FMiterLimit = 10.0;
