@@ -174,7 +174,7 @@ TPDFBrush TFPLPattern::TileBrush(std::uint32_t Color) const {
   const auto cell = CellBox();
   const int w = FTileImageData.Width(), h = FTileImageData.Height();
   // Cells repeat every XStep and YStep. A step beyond the box leaves a gap, which the
-  // texture carries as white padding right of and above the picture (within a bound:
+  // texture carries as padding right of and above the picture (within a bound:
   // a step that large shows one cell on any page anyway).
   const double wantW = std::nearbyint(FXStep * w / cell[2]), wantH = std::nearbyint(FYStep * h / cell[3]);
   const bool pad = (wantW > w || wantH > h) && wantW * std::max<double>(wantH, h) <= limits::kMaxTilePeriodPixels &&

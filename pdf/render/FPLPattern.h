@@ -72,9 +72,8 @@ class TFPLPattern final : public TPDFCanvasPattern {
   double FXStep = 0, FYStep = 0;
   double FTileScale = 1.0;
   int FTilingType = 0, FPaintType = 0;
-  // Default space of the content the pattern is used in to device pixels: for a shading
-  // pattern the form's, appearance's or page's; for a tiling pattern the page's (or the
-  // cell's for a pattern inside a cell). A pattern's Matrix maps into that space, so the
+  // Default space of the content the pattern is used in to device pixels: the form's,
+  // appearance's, cell's or page's. A pattern's Matrix maps into that space, so the
   // transformation in force at the fill does not move a pattern.
   TPDFXForm FBaseMatrix;
   // A shading resource painted by 'sh' (no pattern dictionary around it): it lies in the

@@ -53,14 +53,14 @@ void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
   const auto box = Pattern.CellBox();
   const double width = box[2], height = box[3];
   if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
-  // Tiny cells are drawn ten times finer, so that the texture stays sharp; no side of
-  // the picture exceeds the cell picture limit.
   // A form that enlarges (or shrinks) its content does the same to the cells in it:
   // the picture's resolution follows, so that cells stay as sharp as on the page.
   const double pageArea = std::fabs(StartMatrix.eM11 * StartMatrix.eM22 - StartMatrix.eM12 * StartMatrix.eM21);
   const double baseArea = std::fabs(FContentBase.eM11 * FContentBase.eM22 - FContentBase.eM12 * FContentBase.eM21);
   const double formScale = pageArea > 0 && baseArea > 0 ? std::clamp(std::sqrt(baseArea / pageArea), 1e-3, 1e3) : 1.0;
   const double dpi = FSettings.DPI * formScale;
+  // Tiny cells are drawn ten times finer, so that the texture stays sharp; no side of
+  // the picture exceeds the cell picture limit.
   const double side = limits::kMaxCellPictureSide;
   double a = dpi;
   if (width * a / 72 < 10 && height * a / 72 < 10) a = 10 * dpi;
