@@ -10,6 +10,7 @@
 #include "pdf/core/PDFObject.h"
 #include "pdf/core/PDFStream.h"
 #include "pdf/render/CairoSurface.h"
+#include "pdf/render/PDFCanvasImage.h"
 #include "pdf/render/PDFPictra.h"
 #include "pdf/render/PDFShadingPainter.h"
 #include "platform/Limits.h"
@@ -113,10 +114,51 @@ std::array<double, 4> TFPLPattern::CellBox() const {
 
 // --- brushes ---------------------------------------------------------------------------
 
+namespace {
+
+// The cell picture as a texture of W × H pixels, the picture at its bottom left and white
+// padding right of and above it.
+cairo_surface_t* PaddedSurface(const TPDFBitmap& Cell, int W, int H) {
+  const int w = Cell.Width(), h = Cell.Height();
+  if (W <= w && H <= h) return CreateSurfaceFromBitmap(Cell);
+  TPDFBitmap padded(W, H);
+  for (int y = 0; y < h; ++y) std::copy_n(Cell.Row(y), 3 * static_cast<std::size_t>(w), padded.Row(H - h + y));
+  return CreateSurfaceFromBitmap(padded);
+}
+
+// An uncoloured cell is drawn black on white: its darkness is how much of Color covers
+// each pixel, and the rest of the texture (padding included) is transparent.
+cairo_surface_t* ShapeSurface(const TPDFBitmap& Cell, int W, int H, std::uint32_t Color) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_flush(surface);
+  std::uint8_t* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const std::uint32_t r = Color & 0xFF, g = (Color >> 8) & 0xFF, b = (Color >> 16) & 0xFF;
+  const int w = Cell.Width(), h = Cell.Height();
+  for (int y = 0; y < H; ++y) {
+    std::uint8_t* out = data + static_cast<std::size_t>(y) * stride;
+    std::fill_n(out, 4 * static_cast<std::size_t>(W), 0);
+    const int cy = y - (H - h);
+    if (cy < 0) continue;
+    const std::uint8_t* in = Cell.Row(cy);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t cover = 255u - in[3 * x + 1];
+      StorePixelWord(out + 4 * x, PremultipliedWord(b, g, r, cover));
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+}  // namespace
+
 void TFPLPattern::TSurfaceRelease::operator()(_cairo_surface* S) const noexcept { cairo_surface_destroy(S); }
 
-TPDFBrush TFPLPattern::CreateBrush(const TPDFPictra&) const {
-  return FPatternType == ptColorTile ? TileBrush() : TPDFBrush{};
+TPDFBrush TFPLPattern::CreateBrush(const TPDFPictra& Canvas) const { return CreateBrushIn(Canvas, 0); }
+
+TPDFBrush TFPLPattern::CreateBrushIn(const TPDFPictra&, std::uint32_t Color) const {
+  return FPatternType == ptColorTile ? TileBrush(Color & 0xFFFFFF) : TPDFBrush{};
 }
 
 void TFPLPattern::PaintShading(_cairo* Cr, const TPDFPictra& Canvas, double Alpha) const {
@@ -127,12 +169,12 @@ void TFPLPattern::PaintShading(_cairo* Cr, const TPDFPictra& Canvas, double Alph
   rastelle::PaintShading(Cr, *FShading, toDevice, Alpha, !FShadingResource);
 }
 
-TPDFBrush TFPLPattern::TileBrush() const {
+TPDFBrush TFPLPattern::TileBrush(std::uint32_t Color) const {
   if (FTileImageData.Empty()) return {};
   const auto cell = CellBox();
   const int w = FTileImageData.Width(), h = FTileImageData.Height();
   // Cells repeat every XStep and YStep. A step beyond the box leaves a gap, which the
-  // texture carries as white padding right of and above the picture (within a bound:
+  // texture carries as padding right of and above the picture (within a bound:
   // a step that large shows one cell on any page anyway).
   const double wantW = std::nearbyint(FXStep * w / cell[2]), wantH = std::nearbyint(FYStep * h / cell[3]);
   const bool pad = (wantW > w || wantH > h) && wantW * std::max<double>(wantH, h) <= limits::kMaxTilePeriodPixels &&
@@ -140,14 +182,10 @@ TPDFBrush TFPLPattern::TileBrush() const {
   const int pw = pad ? std::max(w, static_cast<int>(wantW)) : w;
   const int ph = pad ? std::max(h, static_cast<int>(wantH)) : h;
   const double periodW = pw > w ? FXStep : cell[2], periodH = ph > h ? FYStep : cell[3];
+  if (IsUncoloured() && FTileSurface && FTileSurfaceColor != Color) FTileSurface.reset();
   if (!FTileSurface) {
-    TPDFBitmap padded;
-    if (pw > w || ph > h) {
-      padded = TPDFBitmap(pw, ph);
-      for (int y = 0; y < h; ++y)
-        std::copy_n(FTileImageData.Row(y), 3 * static_cast<std::size_t>(w), padded.Row(ph - h + y));
-    }
-    FTileSurface.reset(CreateSurfaceFromBitmap(padded.Empty() ? FTileImageData : padded));
+    FTileSurface.reset(IsUncoloured() ? ShapeSurface(FTileImageData, pw, ph, Color) : PaddedSurface(FTileImageData, pw, ph));
+    FTileSurfaceColor = Color;
   }
   TPDFBrush brush = TPDFBrush::Texture(FTileSurface.get());
   // Texture pixels to pattern space (top row first), then to the default space of the

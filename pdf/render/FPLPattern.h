@@ -47,6 +47,9 @@ class TFPLPattern final : public TPDFCanvasPattern {
   // --- TPDFCanvasPattern -------------------------------------------------------------
   bool IsKnownType() const override { return FPatternType != ptUnknown; }
   TPDFBrush CreateBrush(const TPDFPictra& Canvas) const override;
+  TPDFBrush CreateBrushIn(const TPDFPictra& Canvas, std::uint32_t Color) const override;
+  // An uncoloured tiling pattern: its cell is a shape painted in the colour given with it.
+  bool IsUncoloured() const noexcept { return FPDFPatternType == ptTiling && FPaintType == 2; }
   bool IsShading() const override { return FShading != nullptr; }
   void PaintShading(_cairo* Cr, const TPDFPictra& Canvas, double Alpha) const override;
 
@@ -69,9 +72,8 @@ class TFPLPattern final : public TPDFCanvasPattern {
   double FXStep = 0, FYStep = 0;
   double FTileScale = 1.0;
   int FTilingType = 0, FPaintType = 0;
-  // Default space of the content the pattern is used in to device pixels: for a shading
-  // pattern the form's, appearance's or page's; for a tiling pattern the page's (or the
-  // cell's for a pattern inside a cell). A pattern's Matrix maps into that space, so the
+  // Default space of the content the pattern is used in to device pixels: the form's,
+  // appearance's, cell's or page's. A pattern's Matrix maps into that space, so the
   // transformation in force at the fill does not move a pattern.
   TPDFXForm FBaseMatrix;
   // A shading resource painted by 'sh' (no pattern dictionary around it): it lies in the
@@ -81,7 +83,7 @@ class TFPLPattern final : public TPDFCanvasPattern {
  private:
   void TilingSetup(TPDFDictionary& Dict);
   void ShadingSetup(TPDFDictionary& Dict, TPDFStream* Stream);
-  TPDFBrush TileBrush() const;
+  TPDFBrush TileBrush(std::uint32_t Color) const;
 
   struct TSurfaceRelease {
     void operator()(_cairo_surface* S) const noexcept;
@@ -89,6 +91,8 @@ class TFPLPattern final : public TPDFCanvasPattern {
   // FTileImageData as a cairo texture, padded for steps beyond the box; made by the
   // first tile brush and shared by all, so a fill does not copy the cell.
   mutable std::unique_ptr<_cairo_surface, TSurfaceRelease> FTileSurface;
+  // The colour FTileSurface shows an uncoloured cell in.
+  mutable std::uint32_t FTileSurfaceColor = 0;
 };
 
 }  // namespace rastelle

@@ -35,6 +35,8 @@ struct TPDFCanvasImage {
   TPDFImagePixelFormat Format = ipfBGR24;
   std::span<const std::uint8_t> Pixels;
   std::optional<TPDFColorKeyRange> ColorKey;
+  // Drawn larger than its pixels, the picture is smoothed instead of showing them as blocks.
+  bool Interpolate = false;
 
   // A view of a page bitmap (24-bit BGR).
   static TPDFCanvasImage FromBitmap(const TPDFBitmap& Bitmap);

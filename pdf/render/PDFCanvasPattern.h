@@ -1,6 +1,8 @@
 #pragma once
 // What the canvas asks of a pattern or shading that replaces a fill colour. The pattern
 // classes implement it; the canvas only borrows them for as long as they are set.
+#include <cstdint>
+
 #include "pdf/render/PDFBrush.h"
 
 struct _cairo;
@@ -18,6 +20,9 @@ class TPDFCanvasPattern {
   // A brush for one fill, made from the canvas's current matrix (GetCurrentXForm) and
   // page height as the pattern needs. An empty brush paints nothing.
   virtual TPDFBrush CreateBrush(const TPDFPictra& Canvas) const = 0;
+  // The brush for painting in Color (0x00BBGGRR, the colour given with the pattern):
+  // patterns that carry their own colours ignore it.
+  virtual TPDFBrush CreateBrushIn(const TPDFPictra& Canvas, std::uint32_t /*Color*/) const { return CreateBrush(Canvas); }
   // Shadings paint themselves rather than through a brush: PaintShading covers Cr's
   // clip area (the canvas clips it to what is filled or stroked) with the shading, at
   // the constant opacity Alpha.

@@ -404,12 +404,22 @@ std::string TPDFContentRun::DescriptorOf(const std::string& Token) {
   }
   if (family == "CalGray") return "DeviceGray";
   if (family == "Pattern") {
-    const std::string base = arr->Count() > 1 ? ColorSpaceFamilyName(arr->Items(1)) : std::string();
+    const std::string base = arr->Count() > 1 ? PatternBaseDescriptor(arr->Items(1), name) : std::string();
     return base.empty() ? "Pattern" : "Pattern[" + base + "]";
   }
   if (family == "Separation" || family == "DeviceN" || family == "Lab" || family == "Indexed")
     return family + std::to_string(R.ColorSpaces().Handle(family, name, arr));
   return "DeviceRGB";
+}
+
+std::string TPDFContentRun::PatternBaseDescriptor(TPDFObject* Base, const std::string& Name) {
+  const std::string family = ColorSpaceFamilyName(Base);
+  if (family == "CalGray") return "DeviceGray";
+  if (family == "CalRGB") return "DeviceRGB";
+  auto* arr = PDFResolveAs<TPDFArray>(Base);
+  if (arr && (family == "Separation" || family == "DeviceN" || family == "Lab" || family == "Indexed"))
+    return family + std::to_string(R.ColorSpaces().Handle(family, Name + "/base", arr));
+  return family;
 }
 
 void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
@@ -437,7 +447,16 @@ void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
   } else if (Space.rfind("Pattern", 0) == 0) {
     const std::size_t colon = Space.find(':');
     const std::string name = colon == std::string::npos ? std::string() : Space.substr(colon + 1);
-    pattern = name.empty() ? nullptr : R.FindPattern(FResources, name);
+    TFPLPattern* found = name.empty() ? nullptr : R.FindPattern(FResources, name);
+    const std::size_t open = Space.find('['), close = Space.find(']', open);
+    if (found && found->IsUncoloured() && open != std::string::npos && close != std::string::npos && close > open) {
+      // An uncoloured cell is painted in the colour given before the pattern's name, in
+      // the space the pattern space is built on.
+      SetColorIn(Fill, Space.substr(open + 1, close - open - 1));
+      pattern = found;
+      return;
+    }
+    pattern = found;
     if (pattern) return;  // the colour stays for fills the pattern cannot paint
     color = 0xFFFFFF;
   } else if (auto* sep = spaces.Separation(Space)) {

@@ -76,6 +76,8 @@ class TPDFContentRun {
   // Colour
   std::string DescriptorOf(const std::string& Name);
   void SetColor(bool Fill);
+  // The descriptor of the space an uncoloured pattern's colour is given in ("" when none).
+  std::string PatternBaseDescriptor(TPDFObject* Base, const std::string& Name);
   void SetColorIn(bool Fill, const std::string& Space);
   void ShadingFill(const std::string& Name);
 

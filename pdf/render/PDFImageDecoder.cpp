@@ -162,6 +162,7 @@ void TPDFImageDecoder::ReadDictionary(TPDFDictionary& Dict, TPDFDictionary* Reso
   FWidth = IntEntry(Dict, "Width", Inline ? "W" : "", 0);
   FHeight = IntEntry(Dict, "Height", Inline ? "H" : "", 0);
   const bool imageMask = BoolEntry(&Dict, "ImageMask", Inline ? "IM" : "");
+  FInterpolate = BoolEntry(&Dict, "Interpolate", Inline ? "I" : "");
   FColorSpace = ResolveImageColorSpace(Entry(Dict, "ColorSpace", Inline ? "CS" : ""), Resources, FColorManager);
   FBitsPerComponent = IntEntry(Dict, "BitsPerComponent", Inline ? "BPC" : "", 0);
   if (imageMask) {
@@ -378,8 +379,21 @@ void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
   }
   if (space->Kind == iskCMYK && invertCMYK)
     for (auto& v : jpeg.Samples) v = static_cast<std::uint8_t>(255 - v);
+  // Tints stored in a JPEG follow the Decode array as raw samples do: a [1 0] pair turns
+  // its component round.
+  const bool tints = space->Kind == iskGray || space->Kind == iskSeparation || space->Kind == iskDeviceN;
+  if (space == &FColorSpace && tints) InvertDecodedComponents(jpeg.Samples, space->Components);
   TImageColorConverter converter(*space, FColorManager);
   converter.ConvertRow(jpeg.Samples.data(), static_cast<std::size_t>(jpeg.Width) * jpeg.Height, FPicture.Pixels.data());
+}
+
+void TPDFImageDecoder::InvertDecodedComponents(std::vector<std::uint8_t>& Samples, int Components) const {
+  const auto n = static_cast<std::size_t>(std::max(Components, 1));
+  std::vector<bool> inverted(n);
+  for (std::size_t i = 0; i < n; ++i) inverted[i] = FDecode.size() >= 2 * i + 2 && FDecode[2 * i] == 1 && FDecode[2 * i + 1] == 0;
+  if (std::none_of(inverted.begin(), inverted.end(), [](bool B) { return B; })) return;
+  for (std::size_t i = 0; i < Samples.size(); ++i)
+    if (inverted[i % n]) Samples[i] = static_cast<std::uint8_t>(255 - Samples[i]);
 }
 
 void TPDFImageDecoder::DecodeJPXData(std::string_view Data) {
@@ -608,6 +622,7 @@ void TPDFImageDecoder::Draw(TPDFDevice& Device, const TPDFXForm& Mat, TPDFColorV
       TPDFCanvasImage strip = image;
       strip.Width = columns;
       strip.Height = rows;
+      strip.Interpolate = FInterpolate;
       const std::size_t first = static_cast<std::size_t>(y0) * image.Stride + static_cast<std::size_t>(x0) * bpp;
       strip.Pixels = image.Pixels.subspan(first, static_cast<std::size_t>(rows - 1) * image.Stride + columns * bpp);
       const TPDFPoint topLeft = Transform(Mat, {left, top}), topRight = Transform(Mat, {right, top}),

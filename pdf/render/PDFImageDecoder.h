@@ -65,6 +65,7 @@ class TPDFImageDecoder {
   int FWidth = 0, FHeight = 0, FBitsPerComponent = 0;
   TImageColorSpace FColorSpace;
   TPDFMaskType FMaskType = mtNone;
+  bool FInterpolate = false;     // "Interpolate": smooth when drawn larger than its pixels
   bool FDecodeInverted = false;  // the Decode array starts [1 0
   std::vector<double> FDecode;
   std::vector<int> FMaskColor;   // colour-key ranges
@@ -78,6 +79,8 @@ class TPDFImageDecoder {
   void Decode(TPDFDictionary& Dict, std::string Data, bool Inline);
   void DecodeRaw(std::string_view Data);
   void DecodeDCTData(std::string_view Data);
+  // Turns round the components whose Decode pair is [1 0] (interleaved samples).
+  void InvertDecodedComponents(std::vector<std::uint8_t>& Samples, int Components) const;
   void DecodeJPXData(std::string_view Data);
   void DecodeBilevel(std::string_view Data, bool JBIG2, TPDFDictionary* Parms);
   // Sets up the picture (zeroed, or taking BGR's rows when given); false and

@@ -432,7 +432,7 @@ void TPDFPictra::PaintFill() {
     return;
   }
   if (!Plain && FFillPattern && FFillPattern->IsKnownType()) {
-    const TPDFBrush Brush = FFillPattern->CreateBrush(*this);
+    const TPDFBrush Brush = FFillPattern->CreateBrushIn(*this, FFillPatternColor);
     if (Brush.Empty()) return;
     cairo_set_source(Cr, Brush.Native());
   } else {
@@ -467,7 +467,7 @@ cairo_pattern_t* TPDFPictra::ShadedStrokeSource(const TPDFCanvasPattern& Shading
   cairo_t* Cr = FGraphics;
   double X1, Y1, X2, Y2;
   AppendPathToContext(FPathPoints, FPathPointTypes, false, 0);
-  cairo_stroke_extents(Cr, &X1, &Y1, &X2, &Y2);
+  StrokeExtentsWithPen(Cr, &X1, &Y1, &X2, &Y2);
   cairo_new_path(Cr);
   cairo_save(Cr);
   cairo_rectangle(Cr, X1, Y1, X2 - X1, Y2 - Y1);
@@ -532,14 +532,22 @@ void TPDFPictra::PaintStroke() {
     cairo_set_source(Cr, Source);
     cairo_pattern_destroy(Source);
   }
+  // A tiling pattern strokes through its brush, opaque as it fills.
+  const bool Tiled = !Plain && !Shaded && FStrokePattern && FStrokePattern->IsKnownType();
+  TPDFBrush TileBrush;
+  if (Tiled) {
+    TileBrush = FStrokePattern->CreateBrushIn(*this, FStrokeColor);
+    if (TileBrush.Empty()) return;
+    cairo_set_source(Cr, TileBrush.Native());
+  }
   {
     // The scope ends before a broken context is replaced.
     const double Height = cairo_image_surface_get_height(FSurface);
     const TAntialiasScope Scope(Cr, EdgeRows(FPathPoints, FPathPointTypes, std::min(Width, Height) + 1, Height));
     if (!Dashes.empty() || FPathPoints.size() <= FStrokePieceSegments) {
       AppendPathToContext(FPathPoints, FPathPointTypes, Plain, Offset);
-      cairo_stroke(Cr);
-    } else if (Alpha >= 1.0) {
+      StrokeWithPen(Cr);
+    } else if (Alpha >= 1.0 || Tiled) {
       StrokeInPieces(Plain, Offset);
     } else {
       // Pieces overlap where they meet; painted opaque into a group and laid on the
@@ -593,7 +601,7 @@ void TPDFPictra::StrokeInPieces(bool Round, double Offset) {
   std::size_t Count = 0;
   auto Full = [&] {
     if (Count < FStrokePieceSegments) return false;
-    cairo_stroke(Cr);
+    StrokeWithPen(Cr);
     Count = 0;
     return true;
   };
@@ -629,14 +637,54 @@ void TPDFPictra::StrokeInPieces(bool Round, double Offset) {
     }
     Start = End;
   }
-  cairo_stroke(Cr);
+  StrokeWithPen(Cr);
   cairo_set_line_cap(Cr, Cap);
   if (Stubs.empty()) return;
   for (const auto& [A, B] : Stubs) {
     MoveTo(A);
     cairo_line_to(Cr, Coord(B.X), Coord(B.Y));
   }
-  cairo_stroke(Cr);
+  StrokeWithPen(Cr);
+}
+
+namespace {
+
+bool IsIdentityLinear(const TPDFXForm& M) { return M.eM11 == 1 && M.eM12 == 0 && M.eM21 == 0 && M.eM22 == 1; }
+
+// cairo keeps line widths and dashes in user space and takes them through its matrix at
+// the stroke; the path itself is already in device space, so only the pen changes.
+template <class F>
+void WithPenMatrix(cairo_t* Cr, const TPDFXForm& Pen, F Draw) {
+  if (IsIdentityLinear(Pen)) return Draw();
+  cairo_matrix_t Saved, Shape, M;
+  cairo_get_matrix(Cr, &Saved);
+  cairo_matrix_init(&Shape, Pen.eM11, Pen.eM12, Pen.eM21, Pen.eM22, 0, 0);
+  cairo_matrix_multiply(&M, &Shape, &Saved);
+  cairo_set_matrix(Cr, &M);
+  Draw();
+  cairo_set_matrix(Cr, &Saved);
+}
+
+}  // namespace
+
+void TPDFPictra::StrokeWithPen(cairo_t* Cr) const {
+  WithPenMatrix(Cr, FPenShape, [Cr] { cairo_stroke(Cr); });
+}
+
+void TPDFPictra::StrokeExtentsWithPen(cairo_t* Cr, double* X1, double* Y1, double* X2, double* Y2) const {
+  if (IsIdentityLinear(FPenShape)) return cairo_stroke_extents(Cr, X1, Y1, X2, Y2);
+  // The extents come in pen space: their corners go through the pen to device space and
+  // back to the context's own space, where the box around them is the answer.
+  double XS[4], YS[4];
+  WithPenMatrix(Cr, FPenShape, [&] {
+    double L, T, R, B;
+    cairo_stroke_extents(Cr, &L, &T, &R, &B);
+    XS[0] = L, YS[0] = T, XS[1] = R, YS[1] = T, XS[2] = L, YS[2] = B, XS[3] = R, YS[3] = B;
+    for (int i = 0; i < 4; ++i) cairo_user_to_device(Cr, &XS[i], &YS[i]);
+  });
+  for (int i = 0; i < 4; ++i) cairo_device_to_user(Cr, &XS[i], &YS[i]);
+  *X1 = *std::min_element(XS, XS + 4), *X2 = *std::max_element(XS, XS + 4);
+  *Y1 = *std::min_element(YS, YS + 4), *Y2 = *std::max_element(YS, YS + 4);
 }
 
 void TPDFPictra::FillPath() {
@@ -770,6 +818,27 @@ void TPDFPictra::SetClippingRegion(TPDFClipRegion Region) {
 
 // --- images -----------------------------------------------------------------------------
 
+namespace {
+
+// The filter a picture is sampled with, for its pixel-to-device matrix.
+cairo_filter_t ImageFilter(int InterpolationMode, const cairo_matrix_t& PixelToDevice, bool Interpolate) {
+  const cairo_filter_t Mode = FilterFor(InterpolationMode);
+  if (Mode != CAIRO_FILTER_NEAREST) return Mode;
+  // Drawn smaller, several picture pixels share a device pixel and are averaged (cairo's
+  // "good" filter is a box filter there), so that fine patterns and thin lines do not
+  // break into noise. Drawn less than twice as large, or larger when the image asks for
+  // interpolation, they are blended; beyond that they stay sharp blocks, as scans and
+  // pixel art want. Drawn one to one they are copied.
+  const double SX = std::hypot(PixelToDevice.xx, PixelToDevice.yx), SY = std::hypot(PixelToDevice.xy, PixelToDevice.yy);
+  constexpr double kSame = 1e-6, kBlendedEnlargement = 2;
+  if (SX < 1 - kSame || SY < 1 - kSame) return CAIRO_FILTER_GOOD;
+  if (SX <= 1 + kSame && SY <= 1 + kSame) return CAIRO_FILTER_NEAREST;
+  return Interpolate || (SX < kBlendedEnlargement && SY < kBlendedEnlargement) ? CAIRO_FILTER_BILINEAR
+                                                                                 : CAIRO_FILTER_NEAREST;
+}
+
+}  // namespace
+
 void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
                             TPDFPoint BottomLeft) {
   if (!FGraphics) return;
@@ -791,7 +860,7 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
   cairo_t* Cr = FGraphics;
   cairo_pattern_t* P = cairo_pattern_create_for_surface(Source);
   cairo_surface_destroy(Source);
-  cairo_pattern_set_filter(P, FModel == pmGDI ? CAIRO_FILTER_NEAREST : FilterFor(FInterpolationMode));
+  cairo_pattern_set_filter(P, FModel == pmGDI ? CAIRO_FILTER_NEAREST : ImageFilter(FInterpolationMode, M, Image.Interpolate));
   cairo_pattern_set_extend(P, CAIRO_EXTEND_PAD);  // edge pixels stay opaque under bilinear sampling
   // Path and pattern both live in user space, so the pattern matrix is the inverse.
   cairo_pattern_set_matrix(P, &Inverse);
@@ -826,9 +895,35 @@ void TPDFPictra::ApplyFill(const TPDFFillStyle& Style) {
   SetFillAlpha(Style.Alpha);
   SetFillMode(Style.Rule);
   SetCurrentXForm(Style.Matrix);
-  if (Style.Pattern) SetFillPattern(Style.Pattern);
-  else SetFillColor(Style.Color);
+  if (Style.Pattern) {
+    SetFillPattern(Style.Pattern);
+    FFillPatternColor = Style.Color;
+  } else {
+    SetFillColor(Style.Color);
+  }
 }
+
+namespace {
+
+// The pen of a stroke in user space, as a map of the device pen (a circle as wide as the
+// line width along the user y axis, which is how the width was scaled) onto its true
+// ellipse. Transformations that keep circles round get the plain circle; so do pens
+// whose ellipse would be thinner than a pixel, which stay as visible as before.
+TPDFXForm PenShapeFor(const TPDFXForm& M, double Width) {
+  const double A = M.eM11, B = M.eM12, C = M.eM21, D = M.eM22;
+  const double X = A * A + B * B, Y = C * C + D * D;
+  if (!std::isfinite(X) || !std::isfinite(Y) || !(Y > 0)) return {};
+  if (std::fabs(X - Y) <= 1e-9 * (X + Y) && std::fabs(A * C + B * D) <= 1e-9 * (X + Y)) return {};
+  const double S = std::sqrt(Y);
+  const TPDFXForm Pen{A / S, B / S, C / S, D / S, 0, 0};
+  // The smaller singular value of the pen map: the ellipse's thinnest diameter per unit.
+  const double E = (X + Y) / Y, Det = std::fabs(A * D - B * C) / Y;
+  const double Minor = std::sqrt(std::max(0.0, (E - std::sqrt(std::max(0.0, E * E - 4 * Det * Det))) / 2));
+  if (!(Width * Minor >= 1.0) || !std::isfinite(Width * Minor)) return {};
+  return Pen;
+}
+
+}  // namespace
 
 void TPDFPictra::ApplyStroke(const TPDFStrokeStyle& Style) {
   SetStrokeAlpha(Style.Alpha);
@@ -836,6 +931,7 @@ void TPDFPictra::ApplyStroke(const TPDFStrokeStyle& Style) {
   SetStrokeColor(Style.Color);
   if (Style.Pattern) SetStrokePattern(Style.Pattern);
   SetLineWidth(Style.Width);
+  FPenShape = FModel == pmGDIPlus ? PenShapeFor(Style.Matrix, FLineWidth) : TPDFXForm{};
   SetLineDash(Style.Dashes, Style.DashPhase);
   SetLineJoinStyle(Style.Join);
   SetLineCapStyle(Style.Cap);
@@ -850,12 +946,14 @@ void TPDFPictra::Fill(const TPDFFillStyle& Style) {
 void TPDFPictra::Stroke(const TPDFStrokeStyle& Style) {
   ApplyStroke(Style);
   StrokePath();
+  FPenShape = TPDFXForm{};
 }
 
 void TPDFPictra::FillAndStroke(const TPDFFillStyle& Fill, const TPDFStrokeStyle& Stroke) {
   ApplyStroke(Stroke);
   ApplyFill(Fill);
   StrokeAndFillPath();
+  FPenShape = TPDFXForm{};
 }
 
 void TPDFPictra::FillShading(const TPDFFillStyle& Style) {

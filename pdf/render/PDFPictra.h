@@ -204,6 +204,9 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   _cairo_pattern* ShadedStrokeSource(const TPDFCanvasPattern& Shading);
   void PaintStroke();
   void StrokeInPieces(bool Round, double Offset);
+  // cairo_stroke (or the stroke's extents) with the pen drawn through FPenShape.
+  void StrokeWithPen(_cairo* Cr) const;
+  void StrokeExtentsWithPen(_cairo* Cr, double* X1, double* Y1, double* X2, double* Y2) const;
   void IntersectClip();
   void ApplyClipChain();
   void AppendPathToContext(std::span<const TPDFPointF> Points, std::span<const std::uint8_t> Types,
@@ -214,6 +217,12 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   std::uint32_t FFillColor = 0;
   std::uint32_t FStrokeColor = 0;
   double FLineWidth = 1.0;
+  // The pen's shape for the stroke being painted: a circle of FLineWidth pixels drawn
+  // through this linear map (no translation). Set from the user space of a stroke whose
+  // transformation stretches one direction more than another, identity otherwise.
+  TPDFXForm FPenShape;
+  // The colour given with the fill pattern, for patterns painted in it.
+  std::uint32_t FFillPatternColor = 0;
   int FLineCapStyle = 0;
   int FLineJoinStyle = 0;
   double FMiterLimit = 10.0;

@@ -102,7 +102,9 @@ class TPDFRenderer final : private TPDFRunContext {
   // Interprets Source (its own resources) onto a fresh bitmap that shows exactly the
   // box PageLeft, PageBottom, PageWidth × PageHeight at the settings' resolution. False
   // when the box gives no bitmap (empty, or too large; the reason is in FErrorDesc).
-  bool RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth, double PageHeight);
+  // Initial, when given, is the graphics state the content starts in.
+  bool RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth, double PageHeight,
+                    const TPDFGraphicsState* Initial = nullptr);
   // Frees the colour-space, pattern and decoded-image caches.
   void ClearCachedResources();
 

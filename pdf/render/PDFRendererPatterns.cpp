@@ -24,19 +24,20 @@ TFPLPattern* TPDFRenderer::FindPattern(TPDFDictionary* Resources, const std::str
   TPDFStream* stream = PDFAs<TPDFStream>(resolved);
   TPDFDictionary* source = stream ? stream->Dictionary() : PDFAs<TPDFDictionary>(resolved);
   if (!source) return nullptr;
-  // A shading pattern lies in the default space of the content that uses it, so one used
-  // by two forms is two patterns. Tiling patterns keep the page's space.
+  // A pattern lies in the default space of the content that uses it (the page's, a
+  // form's or an appearance's), so one used by two forms is two patterns. A shading
+  // painted by 'sh' lies in the user space of the moment and is one for all.
   auto sameBase = [&](const TFPLPattern& P) {
     const TPDFXForm& a = P.FBaseMatrix;
     const TPDFXForm& b = FContentBase;
-    return P.FPDFPatternType != ptShading || P.FShadingResource ||
+    return P.FShadingResource ||
            (a.eM11 == b.eM11 && a.eM12 == b.eM12 && a.eM21 == b.eM21 && a.eM22 == b.eM22 && a.eDx == b.eDx && a.eDy == b.eDy);
   };
   for (const auto& p : FPatterns)
     if (p->FSource == source && sameBase(*p)) return p.get();
   auto pattern = std::make_unique<TFPLPattern>(FColorManager);
   pattern->Populate(source, stream);
-  pattern->FBaseMatrix = pattern->FPDFPatternType == ptShading && !pattern->FShadingResource ? FContentBase : StartMatrix;
+  pattern->FBaseMatrix = pattern->FShadingResource ? StartMatrix : FContentBase;
   if (FDevice && FDevice->UsesTilePictures() && stream && pattern->FPatternType == ptColorTile)
     RenderCellPicture(*pattern, *stream);
   FPatterns.push_back(std::move(pattern));
@@ -52,9 +53,14 @@ void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
   const auto box = Pattern.CellBox();
   const double width = box[2], height = box[3];
   if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
+  // A form that enlarges (or shrinks) its content does the same to the cells in it:
+  // the picture's resolution follows, so that cells stay as sharp as on the page.
+  const double pageArea = std::fabs(StartMatrix.eM11 * StartMatrix.eM22 - StartMatrix.eM12 * StartMatrix.eM21);
+  const double baseArea = std::fabs(FContentBase.eM11 * FContentBase.eM22 - FContentBase.eM12 * FContentBase.eM21);
+  const double formScale = pageArea > 0 && baseArea > 0 ? std::clamp(std::sqrt(baseArea / pageArea), 1e-3, 1e3) : 1.0;
+  const double dpi = FSettings.DPI * formScale;
   // Tiny cells are drawn ten times finer, so that the texture stays sharp; no side of
   // the picture exceeds the cell picture limit.
-  const double dpi = FSettings.DPI;
   const double side = limits::kMaxCellPictureSide;
   double a = dpi;
   if (width * a / 72 < 10 && height * a / 72 < 10) a = 10 * dpi;
@@ -77,11 +83,16 @@ void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
   cell.FPatternChain.push_back(Pattern.FSource);
   cell.FCellPixelBudget = FCellPixelBudget;
   Pattern.FTileScale = dpi / a;
-  if (cell.RenderSource(Cell, box[0], box[1], width, height)) Pattern.FTileImageData = std::move(cell.FBitmap);
+  // An uncoloured cell is a shape: drawn black, whatever colours its content sets, it
+  // tells the brush where the pattern's colour covers.
+  TPDFGraphicsState shape;
+  shape.Knockout = true;
+  if (cell.RenderSource(Cell, box[0], box[1], width, height, Pattern.IsUncoloured() ? &shape : nullptr))
+    Pattern.FTileImageData = std::move(cell.FBitmap);
 }
 
 bool TPDFRenderer::RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth,
-                                double PageHeight) {
+                                double PageHeight, const TPDFGraphicsState* Initial) {
   FColorManager.FFixedGamma = FSettings.Drawing.UseGammaCorrection;
   double& dpi = FSettings.DPI;
   if (dpi == 0) dpi = 1.0;
@@ -111,7 +122,7 @@ bool TPDFRenderer::RenderSource(TPDFStream& Source, double PageLeft, double Page
   TPDFDictionary* dict = Source.Dictionary();
   TPDFDictionary* resources = dict ? dict->ValueAs<TPDFDictionary>("Resources") : nullptr;
   FDevice->BeginTile(PageWidth, PageHeight);
-  RunContent(Source.GetDecodedStream(), resources, &Source);
+  RunContent(Source.GetDecodedStream(), resources, &Source, Initial);
   FDevice->EndTile();
   FDevice->EndPage();
   FDevice = nullptr;

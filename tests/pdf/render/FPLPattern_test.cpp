@@ -240,14 +240,70 @@ TEST(TilingPattern, StepsBeyondTheBoxLeaveWhiteGaps) {
   EXPECT_EQ(p.Pixel(px(5), px(80)), (TRGB{255, 0, 0}));      // page y 20: second row
 }
 
-TEST(TilingPattern, UncolouredCellsUseTheirOwnColours) {
-  const TPage p(PagePDF("/CS cs 1 0 0 /P scn 0 0 100 100 re f",
-                        "<< /ColorSpace << /CS [/Pattern /DeviceRGB] >> /Pattern << /P 5 0 R >> >>",
-                        {StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
-                                      "0 0 5 5 re f")}),
+TEST(TilingPattern, UncolouredCellsTakeTheColourGivenWithThePattern) {
+  // The cell fills its lower left quarter and asks for blue, which an uncoloured cell
+  // ignores; the rest of the cell lets the green page below show.
+  const std::string cell = "0 0 1 rg 0 0 5 5 re f";
+  struct TCase { const char* Base; const char* Components; TRGB Painted; int Tolerance; } cases[] = {
+      {"/DeviceRGB", "1 0 0", {255, 0, 0}, 0},
+      {"/DeviceGray", "0.5", {128, 128, 128}, 1},
+      {"/DeviceCMYK", "0 0 1 0", {255, 255, 0}, 40},
+      {"[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 1] /N 1 >>]", "1",
+       {255, 0, 255}, 1},
+  };
+  for (const TCase& c : cases) {
+    const TPage p(PagePDF(std::string("0 1 0 rg 0 0 100 100 re f /CS cs ") + c.Components + " /P scn 0 0 100 100 re f",
+                          std::string("<< /ColorSpace << /CS [/Pattern ") + c.Base + "] >> /Pattern << /P 5 0 R >> >>",
+                          {StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
+                                        cell)}),
+                  72, false);
+    EXPECT_TRUE(Near(p.Pixel(2, 97), c.Painted, c.Tolerance)) << c.Base << ": " << Show(p.Pixel(2, 97));
+    EXPECT_TRUE(Near(p.Pixel(12, 87), c.Painted, c.Tolerance)) << c.Base << ": " << Show(p.Pixel(12, 87));
+    EXPECT_EQ(p.Pixel(7, 97), (TRGB{0, 255, 0})) << c.Base;
+    EXPECT_EQ(p.Pixel(2, 92), (TRGB{0, 255, 0})) << c.Base;
+  }
+}
+
+TEST(TilingPattern, StrokesPaintWithTheCell) {
+  // A 20-point wide line along page y 50 stroked with a cell red in its lower left
+  // quarter: the pen shows the cells, not the stroke colour; with an uncoloured cell
+  // the colour given with the pattern.
+  struct TCase { const char* Set; const char* Paint; TRGB Painted; } cases[] = {
+      {"/Pattern CS /P SCN", "1 0 0 rg 0 0 5 5 re f", {255, 0, 0}},
+      {"/CS CS 0 0 1 /U SCN", "0 0 5 5 re f", {0, 0, 255}},
+  };
+  for (const TCase& c : cases) {
+    const TPage p(PagePDF(std::string("0 g 0 G 20 w ") + c.Set + " 0 50 m 100 50 l S",
+                          "<< /ColorSpace << /CS [/Pattern /DeviceRGB] >> /Pattern << /P 5 0 R /U 6 0 R >> >>",
+                          {TilingPattern("[0 0 10 10]", "/XStep 10 /YStep 10", c.Paint),
+                           StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
+                                        c.Paint)}),
+                  72, false);
+    // Page y 42.5 (device row 57) lies in the lower half of a cell row, y 47.5 (row 52) in the upper.
+    EXPECT_EQ(p.Pixel(2, 57), c.Painted) << c.Set;
+    EXPECT_EQ(p.Pixel(7, 57), (TRGB{255, 255, 255})) << c.Set;
+    EXPECT_EQ(p.Pixel(2, 52), (TRGB{255, 255, 255})) << c.Set;
+    EXPECT_EQ(p.Pixel(2, 30), (TRGB{255, 255, 255})) << c.Set;  // beyond the pen
+  }
+}
+
+TEST(TilingPattern, APatternInAFormLiesInTheFormsSpace) {
+  // The form doubles its content and is drawn moved 10 points right; inside it a cm
+  // before the fill must not move the cells. Cells 10 units wide, red in their left half,
+  // so 20 points on the page: red from page x 10 to 20, white from 20 to 30.
+  const std::string form = StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 0 0]"
+                                        " /Resources << /Pattern << /P 6 0 R >> >>",
+                                        "/Pattern cs /P scn q 0.5 0 0 0.5 1 0 cm 0 0 90 90 re f Q");
+  const TPage p(PagePDF("q 1 0 0 1 10 0 cm /F Do Q /Pattern cs /P scn 0 50 100 50 re f",
+                        "<< /XObject << /F 5 0 R >> /Pattern << /P 6 0 R >> >>",
+                        {form, TilingPattern("[0 0 10 10]", "/XStep 10 /YStep 10", "1 0 0 rg 0 0 5 10 re f")}),
                 72, false);
-  EXPECT_EQ(p.Pixel(2, 97), (TRGB{0, 0, 0}));
-  EXPECT_EQ(p.Pixel(7, 97), (TRGB{255, 255, 255}));
+  for (int x : {12, 18, 32, 38}) EXPECT_EQ(p.Pixel(x, 80), (TRGB{255, 0, 0})) << "form, x " << x;
+  for (int x : {22, 28, 42}) EXPECT_EQ(p.Pixel(x, 80), (TRGB{255, 255, 255})) << "form, x " << x;
+  // The page's own fill with the same pattern keeps the page's space: 5-point halves.
+  for (int x : {2, 12}) EXPECT_EQ(p.Pixel(x, 20), (TRGB{255, 0, 0})) << "page, x " << x;
+  for (int x : {7, 17}) EXPECT_EQ(p.Pixel(x, 20), (TRGB{255, 255, 255})) << "page, x " << x;
+  EXPECT_EQ(p.R->FPatterns.size(), 2u);
 }
 
 TEST(TilingPattern, APatternUsedTwiceIsMadeOnce) {
@@ -414,10 +470,12 @@ TEST(CorpusPatterns, TilingPatterns) {
   EXPECT_EQ(p.At(27, 22), (TRGB{255, 0, 0}));  // used again at the bottom
   // The missing pattern paints white inside its black frame.
   EXPECT_EQ(p.At(355, 20), (TRGB{255, 255, 255}));
-  // Uncoloured cells are drawn in their own colour (black), not in the scn colour.
-  bool black = false;
-  for (int x = 145; x < 160; ++x) black = black || p.At(x, 176) == TRGB{0, 0, 0};
-  EXPECT_TRUE(black);
+  // The uncoloured cell is drawn in the colour given with scn: red, then blue.
+  bool red = false, blue = false;
+  for (int x = 145; x < 160; ++x) red = red || p.At(x, 176) == TRGB{255, 0, 0};
+  for (int x = 270; x < 285; ++x) blue = blue || p.At(x, 176) == TRGB{0, 0, 255};
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(blue);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -283,6 +285,22 @@ TEST(ImageDecoder, JPEGDecodeArrayRules) {
   const auto decoded = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode /Decode [1 0 1 0 1 0 1 0] >>", cmyk);
   ASSERT_TRUE(plain->Decoder.FValidImage);
   EXPECT_NE(plain->Decoder.FPicture.Pixels, decoded->Decoder.FPicture.Pixels);
+  // One-component JPEGs take [1 0] as the samples turned round, in a grey or a tint space.
+  const std::string gray = ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/../codecs/fixtures/jpeg/jpeg-gray-nodpi.jpg").value_or("");
+  for (const char* space : {"/DeviceGray", "[/Separation /Spot /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>]",
+                            "[/DeviceN [/Spot] /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>]"}) {
+    const std::string dict = std::string("<< /Width 120 /Height 90 /BitsPerComponent 8 /Filter /DCTDecode /ColorSpace ") + space;
+    const auto straight = Load(dict + " >>", gray);
+    const auto turned = Load(dict + " /Decode [1 0] >>", gray);
+    ASSERT_TRUE(straight->Decoder.FValidImage) << space;
+    const auto& a = straight->Decoder.FPicture.Pixels;
+    const auto& b = turned->Decoder.FPicture.Pixels;
+    ASSERT_EQ(a.size(), b.size()) << space;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (i % 4 != 3) worst = std::max(worst, std::abs(int{a[i]} + int{b[i]} - 255));
+    EXPECT_LE(worst, 1) << space;
+  }
   // A broken JPEG raises out of the decoder (the run that draws it ends).
   EXPECT_THROW(Load("<< /Width 2 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCT >>", "\xFF\xD8garbage"), EPDFError);
 }

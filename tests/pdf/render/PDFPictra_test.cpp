@@ -589,7 +589,7 @@ TEST(PictraBrush, SettingAColourClearsThePatternOfItsKind) {
   EXPECT_EQ(C.FillColor(), 0x030201u);
 }
 
-TEST(PictraBrush, StrokesIgnoreTheStrokePattern) {
+TEST(PictraBrush, StrokesPaintWithTheStrokePatternsBrush) {
   TSurface S(10, 10, beAntiAliased);
   TTestPattern P;
   P.Make = [](const TPDFPictra&) { return TPDFBrush::Solid(0xFF0000FF); };
@@ -600,7 +600,36 @@ TEST(PictraBrush, StrokesIgnoreTheStrokePattern) {
   S.Canvas.MoveTo(0, 5);
   S.Canvas.AddLineToPath(10, 5);
   S.Canvas.StrokePath();
-  EXPECT_EQ(S.Pixel(5, 5), kRedRGB);
+  EXPECT_EQ(S.Pixel(5, 5), kBlueRGB);
+  EXPECT_EQ(S.Pixel(5, 2), (TRGB{255, 255, 255}));
+}
+
+TEST(PictraStroke, ThePenIsStretchedWithTheUserSpace) {
+  // The user space is twice as wide as high: a pen 4 units across is 8 pixels wide and
+  // 2 high. Uniform spaces keep a round pen. Width is the pen's size along user y.
+  struct TCase { TPDFXForm Matrix; double Width; int Across, Along; } cases[] = {
+      {{2, 0, 0, 0.5, 0, 0}, 2, 8, 2},
+      {{0.5, 0, 0, 2, 0, 0}, 8, 2, 8},
+      {{2, 0, 0, 2, 0, 0}, 8, 8, 8},
+  };
+  for (const TCase& c : cases) {
+    TSurface S(40, 40, beAntiAliased);
+    TPDFStrokeStyle style;
+    style.Matrix = c.Matrix;
+    style.Width = c.Width;
+    // A vertical line: its thickness is the pen's width; a horizontal one: its height.
+    S.Canvas.BeginPath();
+    S.Canvas.MoveTo(10, 2);
+    S.Canvas.AddLineToPath(10, 18);
+    S.Canvas.MoveTo(20, 30);
+    S.Canvas.AddLineToPath(36, 30);
+    S.Canvas.Stroke(style);
+    int across = 0, along = 0;
+    for (int x = 0; x < 20; ++x) across += S.Gray(x, 10) < 128;
+    for (int y = 20; y < 40; ++y) along += S.Gray(28, y) < 128;
+    EXPECT_EQ(across, c.Across) << c.Matrix.eM11 << " " << c.Matrix.eM22;
+    EXPECT_EQ(along, c.Along) << c.Matrix.eM11 << " " << c.Matrix.eM22;
+  }
 }
 
 TEST_P(BothBackEnds, FillClippingPathPaintsTheClipBounds) {
@@ -681,7 +710,8 @@ TEST(PictraImage, AlphaAndColourKeyLeaveThePageVisible) {
 }
 
 TEST(PictraImage, InterpolationFollowsTheImageDrawingMode) {
-  // Default settings draw pictures with nearest-neighbour sampling; SmoothImages blends.
+  // Default settings draw pictures enlarged four times with nearest-neighbour sampling;
+  // SmoothImages blends.
   for (bool Smooth : {false, true}) {
     TGDIPlusSettings Settings;
     Settings.SmoothImages = Smooth;
@@ -696,6 +726,35 @@ TEST(PictraImage, InterpolationFollowsTheImageDrawingMode) {
       EXPECT_EQ(S.Gray(4, 0), 255);
     }
     EXPECT_EQ(S.Canvas.InterpolationMode(), 4);  // the vector modes are back
+  }
+}
+
+TEST(PictraImage, TheScaleDecidesBetweenAveragedBlendedAndSharpPixels) {
+  // Alternating black and white columns, drawn at several widths on default settings.
+  const std::vector<std::uint8_t> Px = [] {
+    std::vector<std::uint8_t> P;
+    for (int x = 0; x < 16; ++x) P.insert(P.end(), 3, x % 2 ? 255 : 0);
+    return P;
+  }();
+  struct TCase { const char* Name; int Columns; int DeviceWidth; bool Interpolate; bool Mixed; } cases[] = {
+      {"four columns a pixel: averaged", 16, 4, false, true},
+      {"one to one: copied", 16, 16, false, false},
+      {"enlarged 1.5 times: blended", 8, 12, false, true},
+      {"enlarged 4 times: sharp", 4, 16, false, false},
+      {"enlarged 4 times with Interpolate: blended", 4, 16, true, true},
+  };
+  for (const TCase& c : cases) {
+    TSurface S(c.DeviceWidth, 1, beAntiAliased);
+    TPDFCanvasImage I = Img(c.Columns, 1, 48, ipfBGR24, Px);
+    I.Interpolate = c.Interpolate;
+    S.Canvas.DrawBitmap(I, {0, 0}, {double(c.DeviceWidth), 0}, {0, 1});
+    int mid = 0;
+    for (int x = 1; x + 1 < c.DeviceWidth; ++x) mid += S.Gray(x, 0) > 40 && S.Gray(x, 0) < 215;
+    if (c.Mixed) EXPECT_GT(mid, 0) << c.Name;
+    else EXPECT_EQ(mid, 0) << c.Name;
+    if (c.DeviceWidth * 4 == c.Columns * 1) {  // averaged: every pixel mid grey
+      for (int x = 1; x + 1 < c.DeviceWidth; ++x) EXPECT_NEAR(S.Gray(x, 0), 128, 8) << c.Name << " x " << x;
+    }
   }
 }
 
