@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <new>
 
 #include "pdf/codecs/WriterResolution.h"
 #include "pdf/core/PDFError.h"
@@ -64,28 +65,48 @@ void TPNGWriter::SetAlphaChannel(const TPDFBitmap& Mask, bool Reverse) {
 
 void TPNGWriter::AddColorProfile(std::string_view Profile) { FColorProfile = Deflate(Profile); }
 
-std::string TPNGWriter::FilteredImageData() const {
+void TPNGWriter::FilteredRow(int Y, std::string& Row) const {
   const bool HasAlpha = !FAlpha.empty();
-  const std::size_t Width = static_cast<std::size_t>(FBitmap.Width());
-  const std::size_t Channels = HasAlpha ? 4 : 3;
-  const std::size_t RowBytes = 1 + Width * Channels;  // the bitmap exists, so this fits
-  std::string Data(RowBytes * static_cast<std::size_t>(FBitmap.Height()), '\0');
-  char* Out = Data.data();
-  for (int y = 0; y < FBitmap.Height(); ++y) {
-    const std::uint8_t* P = FBitmap.Row(y);
-    *Out++ = 0;  // filter None
-    const std::uint8_t* AlphaRow =
-        HasAlpha ? FAlpha.data() + static_cast<std::size_t>(MaskIndex(y, FBitmap.Height(), FAlphaHeight)) * FAlphaWidth
-                 : nullptr;
-    for (std::size_t x = 0; x < Width; ++x, P += 3) {
-      *Out++ = static_cast<char>(P[2]);
-      *Out++ = static_cast<char>(P[1]);
-      *Out++ = static_cast<char>(P[0]);
-      if (HasAlpha)
-        *Out++ = static_cast<char>(AlphaRow[MaskIndex(static_cast<int>(x), FBitmap.Width(), FAlphaWidth)]);
-    }
+  const int Width = FBitmap.Width();
+  Row.resize(1 + static_cast<std::size_t>(Width) * (HasAlpha ? 4 : 3));
+  char* Out = Row.data();
+  *Out++ = 0;  // filter None
+  const std::uint8_t* P = FBitmap.Row(Y);
+  const std::uint8_t* AlphaRow =
+      HasAlpha ? FAlpha.data() + static_cast<std::size_t>(MaskIndex(Y, FBitmap.Height(), FAlphaHeight)) * FAlphaWidth
+               : nullptr;
+  for (int X = 0; X < Width; ++X, P += 3) {
+    *Out++ = static_cast<char>(P[2]);
+    *Out++ = static_cast<char>(P[1]);
+    *Out++ = static_cast<char>(P[0]);
+    if (HasAlpha) *Out++ = static_cast<char>(AlphaRow[MaskIndex(X, Width, FAlphaWidth)]);
   }
-  return Data;
+}
+
+// The image data as one zlib stream, fed a row at a time: the filtered picture never
+// exists whole, only its compressed form (the same bytes a one-shot compression gives).
+std::string TPNGWriter::CompressedImageData() const {
+  z_stream Z{};
+  if (deflateInit(&Z, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();  // its only failure here
+  std::string Packed, Row;
+  char Buffer[64 * 1024];
+  auto Pump = [&](int Flush) {
+    do {
+      Z.next_out = reinterpret_cast<Bytef*>(Buffer);
+      Z.avail_out = sizeof Buffer;
+      deflate(&Z, Flush);
+      Packed.append(Buffer, sizeof Buffer - Z.avail_out);
+    } while (Z.avail_out == 0);
+  };
+  for (int Y = 0; Y < FBitmap.Height(); ++Y) {
+    FilteredRow(Y, Row);
+    Z.next_in = reinterpret_cast<Bytef*>(Row.data());
+    Z.avail_in = static_cast<uInt>(Row.size());  // a row of a bitmap that exists fits
+    Pump(Z_NO_FLUSH);
+  }
+  Pump(Z_FINISH);
+  deflateEnd(&Z);
+  return Packed;
 }
 
 void TPNGWriter::SaveToStream(std::string& Out) const {
@@ -120,7 +141,7 @@ void TPNGWriter::SaveToStream(std::string& Out) const {
     PutChunk(Out, "iCCP", ICCP);
   }
 
-  PutChunk(Out, "IDAT", Deflate(FilteredImageData()));
+  PutChunk(Out, "IDAT", CompressedImageData());
   PutChunk(Out, "IEND", {});
 }
 

@@ -43,7 +43,8 @@ class TPNGWriter {
   bool SaveToFile(const std::string& Path) const;
 
  private:
-  std::string FilteredImageData() const;
+  void FilteredRow(int Y, std::string& Row) const;
+  std::string CompressedImageData() const;
 
   const TPDFBitmap& FBitmap;
   int FDPI = 0;
