@@ -37,12 +37,11 @@ TRun RunCli(const std::string& Args) {
 class ImagesToPdfCli : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Until the subcommand is wired into the dispatcher there is nothing to run.
-    if (RunCli("--help").Exit != 0) GTEST_SKIP() << "rastelle-cli has no images-to-pdf subcommand in this build";
     FDir = fs::path(::testing::TempDir()) / ("cli-images-to-pdf-" + std::to_string(::getpid())) / "work";
     fs::remove_all(FDir);
     fs::create_directories(FDir);
   }
+  void TearDown() override { fs::remove_all(FDir.parent_path()); }
   static std::string Image(const char* Name) { return std::string(RASTELLE_TEST_IMAGES_DIR "/") + Name; }
   fs::path FDir;
 };
