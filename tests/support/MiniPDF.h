@@ -38,4 +38,24 @@ inline std::string PagesPDF(int N, const std::string& MediaBox = "[0 0 612 792]"
   return MiniPDF(bodies);
 }
 
+// An object body holding a stream: Dict's entries, the length, then Data.
+inline std::string StreamObject(const std::string& Dict, const std::string& Data) {
+  return "<< " + Dict + " /Length " + std::to_string(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
+}
+
+// A one-page document on a 100 × 100 point page: Content is the page stream, Resources
+// the resource dictionary text, Extra more objects numbered from 5. PageExtra adds entries
+// to the page (a MediaBox there replaces the default), CatalogExtra to the catalog.
+inline std::string OnePagePDF(const std::string& Content, const std::string& Resources = "<< >>",
+                              const std::vector<std::string>& Extra = {}, const std::string& PageExtra = "",
+                              const std::string& CatalogExtra = "") {
+  std::vector<std::string> bodies{
+      "<< /Type /Catalog /Pages 2 0 R " + CatalogExtra + " >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources " + Resources + " " +
+          PageExtra + " >>",
+      StreamObject("", Content)};
+  bodies.insert(bodies.end(), Extra.begin(), Extra.end());
+  return MiniPDF(bodies);
+}
+
 }  // namespace rastelle::testing

@@ -18,21 +18,7 @@
 namespace rastelle {
 namespace {
 
-using rastelle::testing::MiniPDF;
-
-// A one-page document: Content is the page stream, Resources the resource dictionary
-// text, Extra more objects numbered from 5.
-std::string PagePDF(const std::string& Content, const std::string& Resources = "<< >>",
-                    const std::vector<std::string>& Extra = {}, const std::string& PageExtra = "",
-                    const std::string& CatalogExtra = "") {
-  std::vector<std::string> bodies{
-      "<< /Type /Catalog /Pages 2 0 R " + CatalogExtra + " >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources " + Resources + " " +
-          PageExtra + " >>",
-      "<< /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream"};
-  bodies.insert(bodies.end(), Extra.begin(), Extra.end());
-  return MiniPDF(bodies);
-}
+using rastelle::testing::OnePagePDF;
 
 struct TRun {
   std::vector<std::string> Lines;
@@ -54,7 +40,7 @@ TRun RenderPDF(const std::string& Pdf, double DPI = 72, std::vector<TFPLOCGState
 
 TRun RenderContent(const std::string& Content, const std::string& Resources = "<< >>",
                    const std::vector<std::string>& Extra = {}) {
-  return RenderPDF(PagePDF(Content, Resources, Extra));
+  return RenderPDF(OnePagePDF(Content, Resources, Extra));
 }
 
 std::string Painted(const TRun& Run) {
@@ -116,13 +102,13 @@ TEST(ContentInterpreter, LineWidthRules) {
       {"2 w 10 10 m 90 10 l S", 72, "w2 "},
   };
   for (const auto& c : cases) {
-    const TRun run = RenderPDF(PagePDF(c.Content), c.DPI);
+    const TRun run = RenderPDF(OnePagePDF(c.Content), c.DPI);
     EXPECT_NE(Painted(run).find(c.Want), std::string::npos) << c.Content << "\n" << Painted(run);
   }
 }
 
 TEST(ContentInterpreter, RotatedPageStrokeKeepsItsWidth) {
-  const TRun run = RenderPDF(PagePDF("2 w 10 10 m 90 10 l S", "<< >>", {}, "/Rotate 90"), 72);
+  const TRun run = RenderPDF(OnePagePDF("2 w 10 10 m 90 10 l S", "<< >>", {}, "/Rotate 90"), 72);
   EXPECT_NE(Painted(run).find("w2 "), std::string::npos) << Painted(run);
 }
 
@@ -135,7 +121,7 @@ TEST(ContentInterpreter, DashesAreCountedInPensAtAnyResolution) {
   // 12 on, 6 off, phase 3 with a 6-unit pen: 2 and 1 pens, phase half a pen, whatever
   // the device scale.
   for (const double dpi : {72.0, 110.0, 300.0}) {
-    const TRun run = RenderPDF(PagePDF("6 w [12 6] 3 d 10 10 m 90 10 l S"), dpi);
+    const TRun run = RenderPDF(OnePagePDF("6 w [12 6] 3 d 10 10 m 90 10 l S"), dpi);
     EXPECT_NE(Painted(run).find("dash[2 1]@0.5"), std::string::npos) << dpi << " dpi: " << Painted(run);
   }
 }
@@ -214,7 +200,7 @@ TEST(ContentInterpreter, OptionalContentHidesMarkedContentAndXObjects) {
   const std::vector<std::string> extra{"<< /Type /OCG /Name (a) >>", "<< /Type /OCMD /OCGs [5 0 R] /P /AllOff >>"};
   const std::string content =
       "/OC /Off BDC 1 0 0 rg 0 0 10 10 re f EMC /OC /M BDC 0 1 0 rg 0 0 10 10 re f EMC 0 0 1 rg 0 0 10 10 re f";
-  const TRun run = RenderPDF(PagePDF(content, res, extra, "", "/OCProperties << /OCGs [5 0 R] /D << /OFF [5 0 R] >> >>"),
+  const TRun run = RenderPDF(OnePagePDF(content, res, extra, "", "/OCProperties << /OCGs [5 0 R] /D << /OFF [5 0 R] >> >>"),
                              72, {}, true);
   const std::string p = Painted(run);
   EXPECT_EQ(p.find("#FF0000"), std::string::npos) << p;
@@ -229,7 +215,7 @@ TEST(ContentInterpreter, ShadingFillsTheClipArea) {
 
 TEST(ContentInterpreter, ExceptionEndsTheRunWithItsPosition) {
   TPDFDocument doc;
-  doc.LoadFromString(PagePDF("q 1 0 0 rg /F 12 Tf 0 0 5 5 re f", "<< /Font << /F << /Type /Font >> >> >>"), "");
+  doc.LoadFromString(OnePagePDF("q 1 0 0 rg /F 12 Tf 0 0 5 5 re f", "<< /Font << /F << /Type /Font >> >> >>"), "");
   TPDFRenderer r(doc);
   TPDFTraceCanvas canvas;
   r.FExternalDevice = &canvas;
@@ -253,7 +239,7 @@ TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
     }
   };
   TPDFDocument doc;
-  doc.LoadFromString(PagePDF("BT /F 10 Tf 1 0 0 1 10 50 Tm [(a) 1000 (b)] TJ ET", "<< /Font << /F << /Type /Font >> >> >>"), "");
+  doc.LoadFromString(OnePagePDF("BT /F 10 Tf 1 0 0 1 10 50 Tm [(a) 1000 (b)] TJ ET", "<< /Font << /F << /Type /Font >> >> >>"), "");
   TPDFRenderer r(doc);
   TPDFTraceCanvas canvas(true);
   r.FExternalDevice = &canvas;
@@ -271,7 +257,7 @@ TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
 
 TEST(ContentInterpreter, ProgressRisesToTheEnd) {
   TPDFDocument doc;
-  doc.LoadFromString(PagePDF("0 0 10 10 re f 0 0 10 10 re f"), "");
+  doc.LoadFromString(OnePagePDF("0 0 10 10 re f 0 0 10 10 re f"), "");
   TPDFRenderer r(doc);
   r.FPageDict = doc.PageTree().GetPage(1);
   std::vector<int> seen;
@@ -285,7 +271,7 @@ TEST(ContentInterpreter, ProgressRisesToTheEnd) {
 TEST(Annotations, HighlightFirstHiddenSkippedLinkBorder) {
   const std::string ap = "0 1 0 rg 0 0 10 10 re f";
   const std::string hl = "1 1 0 rg 0 0 10 10 re f";
-  const std::string pdf = PagePDF(
+  const std::string pdf = OnePagePDF(
       "1 0 0 rg 0 0 100 100 re f", "<< >>",
       {"<< /Type /Annot /Subtype /Square /Rect [10 10 20 20] /AP << /N 8 0 R >> >>",
        "<< /Type /Annot /Subtype /Square /F 2 /Rect [10 10 20 20] /AP << /N 8 0 R >> >>",
@@ -312,7 +298,7 @@ namespace rastelle {
 namespace {
 
 TEST(Annotations, StampWithoutAppearanceDrawsTheBuiltInDrawingInItsBox) {
-  const std::string pdf = PagePDF("", "<< >>",
+  const std::string pdf = OnePagePDF("", "<< >>",
                                   {"<< /Type /Annot /Subtype /Stamp /Name /NotApproved /Rect [0 0 90 30] >>",
                                    "<< /Type /Annot /Subtype /Stamp /Name /NoSuchName /Rect [0 50 90 80] >>"},
                                   "/Annots [5 0 R 6 0 R]");
@@ -329,7 +315,7 @@ TEST(Annotations, StampDrawingFillsItsRectangle) {
     char rect[64];
     std::snprintf(rect, sizeof rect, "[%g %g %g %g]", box.X0, 100 - box.Y1, box.X1, 100 - box.Y0);
     SCOPED_TRACE(rect);
-    const std::string pdf = PagePDF("", "<< >>", {std::string("<< /Type /Annot /Subtype /Stamp /Name /Draft /Rect ") + rect + " >>"},
+    const std::string pdf = OnePagePDF("", "<< >>", {std::string("<< /Type /Annot /Subtype /Stamp /Name /Draft /Rect ") + rect + " >>"},
                                     "/Annots [5 0 R]");
     TPDFDocument doc;
     doc.LoadFromString(pdf, "");
@@ -382,7 +368,7 @@ TEST(Annotations, MarkupWithoutAppearanceIsDrawnFromItsEntries) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Annot);
-    const TRun run = RenderPDF(PagePDF("", "<< >>", {std::string("<< /Type /Annot ") + c.Annot + " >>"}, "/Annots [5 0 R]"));
+    const TRun run = RenderPDF(OnePagePDF("", "<< >>", {std::string("<< /Type /Annot ") + c.Annot + " >>"}, "/Annots [5 0 R]"));
     const std::string painted = Painted(run);
     EXPECT_TRUE(run.Error.empty()) << run.Error;
     const std::string want = c.Want;

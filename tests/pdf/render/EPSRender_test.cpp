@@ -14,17 +14,7 @@
 namespace rastelle {
 namespace {
 
-using rastelle::testing::MiniPDF;
-
-std::string PagePDF(const std::string& Content, const std::string& Resources = "<< >>",
-                    const std::vector<std::string>& Extra = {}, const std::string& PageExtra = "/MediaBox [0 0 100 100]") {
-  std::vector<std::string> bodies{
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /Contents 4 0 R /Resources " + Resources + " " + PageExtra + " >>",
-      "<< /Length " + std::to_string(Content.size()) + " >>\nstream\n" + Content + "\nendstream"};
-  bodies.insert(bodies.end(), Extra.begin(), Extra.end());
-  return MiniPDF(bodies);
-}
+using rastelle::testing::OnePagePDF;
 
 struct TEPS {
   std::string Text;
@@ -54,7 +44,7 @@ TEPS RenderEPS(const std::string& Pdf, int CropType = 2) {
 
 std::vector<std::string> Content(const std::string& Text, const std::string& Resources = "<< >>",
                                  const std::vector<std::string>& Extra = {}) {
-  const TEPS eps = RenderEPS(PagePDF(Text, Resources, Extra));
+  const TEPS eps = RenderEPS(OnePagePDF(Text, Resources, Extra));
   EXPECT_EQ(eps.Error, "");
   // Every run draws inside q … Q.
   std::vector<std::string> body = eps.Body;
@@ -66,17 +56,17 @@ std::vector<std::string> Content(const std::string& Text, const std::string& Res
 using Lines = std::vector<std::string>;
 
 TEST(EPSRender, DocumentFrameAndBoundingBoxFromThePageBox) {
-  const TEPS eps = RenderEPS(PagePDF("", "<< >>", {}, "/MediaBox [0 0 612 792]"));
+  const TEPS eps = RenderEPS(OnePagePDF("", "<< >>", {}, "/MediaBox [0 0 612 792]"));
   ASSERT_GE(eps.Lines.size(), 3u);
   EXPECT_EQ(eps.Lines[0], "%!PS-Adobe-3.0 EPSF-3.0");
   EXPECT_EQ(eps.Lines[1], "%%BoundingBox: 0 0 612 792");
   EXPECT_EQ(eps.Lines.back(), "%%EOF");
   EXPECT_EQ(eps.Text.substr(eps.Text.size() - 7), "%%EOF\r\n");
   // The crop box cut to the media box; rotation leaves page space as it is.
-  EXPECT_EQ(RenderEPS(PagePDF("", "<< >>", {}, "/MediaBox [0 0 612 792] /CropBox [10.4 20.6 700 500] /Rotate 90"))
+  EXPECT_EQ(RenderEPS(OnePagePDF("", "<< >>", {}, "/MediaBox [0 0 612 792] /CropBox [10.4 20.6 700 500] /Rotate 90"))
                 .Lines[1],
             "%%BoundingBox: 10 21 612 500");
-  EXPECT_EQ(RenderEPS(PagePDF("", "<< >>", {}, "/MediaBox [0 0 612 792] /CropBox [10 20 700 500]"), 1).Lines[1],
+  EXPECT_EQ(RenderEPS(OnePagePDF("", "<< >>", {}, "/MediaBox [0 0 612 792] /CropBox [10 20 700 500]"), 1).Lines[1],
             "%%BoundingBox: 0 0 612 792");
 }
 
@@ -124,7 +114,7 @@ TEST(EPSRender, SeparationColourBecomesACustomColour) {
   const std::string res =
       "<< /ColorSpace << /CS0 [/Separation /Spot#20Blue /DeviceCMYK << /FunctionType 2 /Domain [0 1] "
       "/C0 [0 0 0 0] /C1 [1 0.5 0 0] /N 1 >>] >> >>";
-  const TEPS eps = RenderEPS(PagePDF("/CS0 cs 0.5 scn 0 0 10 10 re f", res));
+  const TEPS eps = RenderEPS(OnePagePDF("/CS0 cs 0.5 scn 0 0 10 10 re f", res));
   EXPECT_NE(std::find(eps.Lines.begin(), eps.Lines.end(), "%%DocumentCustomColors: (Spot Blue)"), eps.Lines.end());
   EXPECT_NE(std::find(eps.Lines.begin(), eps.Lines.end(), "%%CMYKCustomColor: 1 0.5 0 0 (Spot Blue)"), eps.Lines.end());
   EXPECT_NE(std::find(eps.Body.begin(), eps.Body.end(), "1 0.5 0 0 (Spot Blue) findcmykcustomcolor 0.5 setcustomcolor"),
@@ -193,7 +183,7 @@ TEST(EPSRender, HiddenContentEndsPathsWithoutPainting) {
   const std::string res = "<< /Properties << /P1 5 0 R >> >>";
   const std::string ocg = "<< /Type /OCG /Name (Off) >>";
   TPDFDocument doc;
-  doc.LoadFromString(PagePDF("/OC /P1 BDC 0 0 1 1 re f EMC", res, {ocg}), "");
+  doc.LoadFromString(OnePagePDF("/OC /P1 BDC 0 0 1 1 re f EMC", res, {ocg}), "");
   TRenderRequest request;
   request.Options = kRenderOptionEPS;
   request.Render.OCGStates = {{5, 0, false}};

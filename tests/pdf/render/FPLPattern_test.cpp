@@ -21,23 +21,9 @@
 namespace rastelle {
 namespace {
 
-using rastelle::testing::MiniPDF;
+using rastelle::testing::OnePagePDF;
+using rastelle::testing::StreamObject;
 using TRGB = std::array<int, 3>;
-
-std::string StreamObject(const std::string& Dict, const std::string& Data) {
-  return "<< " + Dict + " /Length " + std::to_string(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
-}
-
-// A 100 × 100 page: Content is its stream, Resources the resource dictionary, Extra
-// more objects numbered from 5.
-std::string PagePDF(const std::string& Content, const std::string& Resources, const std::vector<std::string>& Extra = {}) {
-  std::vector<std::string> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources " +
-                                      Resources + " >>",
-                                  StreamObject("", Content)};
-  bodies.insert(bodies.end(), Extra.begin(), Extra.end());
-  return MiniPDF(bodies);
-}
 
 // One page rendered, with the renderer kept for its patterns. With Trace the content is
 // drawn on a recording canvas (patterns still get their cell pictures).
@@ -82,7 +68,7 @@ const std::string kBlueFirst = "0 0 1 rg 0 0 1 1 re f ";
 // hold a function stream), painted by 'sh'.
 TPage AxialPage(const std::string& ColorSpace, const std::string& Function, const std::vector<std::string>& Extra = {},
                 const std::string& Coords = "[0 0 100 0]") {
-  return TPage(PagePDF(kBlueFirst + "/S sh", "<< /Shading << /S << /ShadingType 2 /ColorSpace " + ColorSpace +
+  return TPage(OnePagePDF(kBlueFirst + "/S sh", "<< /Shading << /S << /ShadingType 2 /ColorSpace " + ColorSpace +
                                              " /Coords " + Coords + " /Function " + Function + " >> >> >>",
                        Extra),
                72, true);
@@ -130,7 +116,7 @@ TEST(AxialShading, BadDictionariesFallBackToTheSolidColour) {
       "<< /ShadingType 2 /Coords [0 0 100 0] /Function " + f3 + " >>",
   };
   for (const auto& shading : cases) {
-    const TPage p(PagePDF(kBlueFirst + "/S sh", "<< /Shading << /S " + shading + " >> >>"), 72, false);
+    const TPage p(OnePagePDF(kBlueFirst + "/S sh", "<< /Shading << /S " + shading + " >> >>"), 72, false);
     for (const auto& [x, y] : {std::pair{1, 1}, {50, 50}, {98, 98}})
       EXPECT_EQ(p.Pixel(x, y), (TRGB{0, 0, 255})) << shading << " at " << x << "," << y;
   }
@@ -140,7 +126,7 @@ TEST(AxialShading, PlainBackEndFillsWithTheSolidColour) {
   const std::string res =
       "<< /Pattern << /P << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0]"
       " /Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [1 0 0] >> >> >> >> >>";
-  const TPage p(PagePDF(kBlueFirst + "/Pattern cs /P scn 0 0 50 100 re f", res), 72, false, false);
+  const TPage p(OnePagePDF(kBlueFirst + "/Pattern cs /P scn 0 0 50 100 re f", res), 72, false, false);
   EXPECT_EQ(p.Pixel(25, 50), (TRGB{0, 0, 255}));
 }
 
@@ -150,10 +136,10 @@ TEST(AxialShading, PatternSpaceIsTheDefaultSpaceButShShadingsFollowTheCTM) {
   const std::string res = "<< /Shading << /S " + shading + " >> /Pattern << /P << /PatternType 2 /Shading " + shading +
                           " /Matrix [1 0 0 1 50 0] >> >> >>";
   // The pattern starts at x = 50 of the page, whatever cm says.
-  const TPage pat(PagePDF("1 0 0 1 30 0 cm /Pattern cs /P scn -30 0 100 100 re f", res), 72, false);
+  const TPage pat(OnePagePDF("1 0 0 1 30 0 cm /Pattern cs /P scn -30 0 100 100 re f", res), 72, false);
   EXPECT_TRUE(Near(pat.Pixel(52, 50), {243, 0, 12}, 6)) << Show(pat.Pixel(52, 50));
   // A shading painted with sh lies in user space: it starts at x = 30.
-  const TPage sh(PagePDF("1 0 0 1 30 0 cm /S sh", res), 72, false);
+  const TPage sh(OnePagePDF("1 0 0 1 30 0 cm /S sh", res), 72, false);
   EXPECT_TRUE(Near(sh.Pixel(32, 50), {243, 0, 12}, 6)) << Show(sh.Pixel(32, 50));
 }
 
@@ -177,7 +163,7 @@ TEST(TilingPattern, CellPictureResolution) {
       {"[0 0 1000000000 10]", "/XStep 1000000000 /YStep 10", 110, 3000, 1, 1e9 / 3000 / 72 * 110},  // giant box
   };
   for (const auto& c : cases) {
-    const TPage p(PagePDF("/Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
+    const TPage p(OnePagePDF("/Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
                           {TilingPattern(c.Box, c.Steps, "0 0 1 rg 0 0 2 2 re f")}),
                   c.DPI, true);
     const TFPLPattern* pat = OnlyPattern(p);
@@ -199,7 +185,7 @@ TEST(TilingPattern, BadCellsGiveNoPictureOrStayUnknown) {
       {"/TilingType 1 /BBox [0 0 10 (x)]", ptUnknown, false},
   };
   for (const auto& c : cases) {
-    const TPage p(PagePDF(kBlueFirst + "/Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
+    const TPage p(OnePagePDF(kBlueFirst + "/Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
                           {StreamObject("/PatternType 1 " + c.Dict, "1 0 0 rg 0 0 5 5 re f")}),
                   72, false);
     const TFPLPattern* pat = OnlyPattern(p);
@@ -215,7 +201,7 @@ TEST(TilingPattern, CellsRepeatAtTheirSizeWithThePatternMatrix) {
   // A 10 × 10 cell, red in its lower left quarter, white elsewhere.
   const std::string cell = "1 0 0 rg 0 0 5 5 re f";
   for (const char* matrix : {"", "/Matrix [1 0 0 1 5 0]"}) {
-    const TPage p(PagePDF("2 0 0 2 0 0 cm /Pattern cs /P scn 0 0 50 50 re f", "<< /Pattern << /P 5 0 R >> >>",
+    const TPage p(OnePagePDF("2 0 0 2 0 0 cm /Pattern cs /P scn 0 0 50 50 re f", "<< /Pattern << /P 5 0 R >> >>",
                           {TilingPattern("[0 0 10 10]", "/XStep 10 /YStep 10", cell, matrix)}),
                   72, false);
     const int shift = *matrix ? 5 : 0;
@@ -229,7 +215,7 @@ TEST(TilingPattern, CellsRepeatAtTheirSizeWithThePatternMatrix) {
 }
 
 TEST(TilingPattern, StepsBeyondTheBoxLeaveWhiteGaps) {
-  const TPage p(PagePDF("0 0 1 rg 0 0 100 100 re f /Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
+  const TPage p(OnePagePDF("0 0 1 rg 0 0 100 100 re f /Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
                         {TilingPattern("[0 0 10 10]", "/XStep 20 /YStep 15", "1 0 0 rg 0 0 10 10 re f")}),
                 110, false);
   const auto px = [](double Points) { return static_cast<int>(Points * 110 / 72); };
@@ -252,7 +238,7 @@ TEST(TilingPattern, UncolouredCellsTakeTheColourGivenWithThePattern) {
        {255, 0, 255}, 1},
   };
   for (const TCase& c : cases) {
-    const TPage p(PagePDF(std::string("0 1 0 rg 0 0 100 100 re f /CS cs ") + c.Components + " /P scn 0 0 100 100 re f",
+    const TPage p(OnePagePDF(std::string("0 1 0 rg 0 0 100 100 re f /CS cs ") + c.Components + " /P scn 0 0 100 100 re f",
                           std::string("<< /ColorSpace << /CS [/Pattern ") + c.Base + "] >> /Pattern << /P 5 0 R >> >>",
                           {StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
                                         cell)}),
@@ -273,7 +259,7 @@ TEST(TilingPattern, StrokesPaintWithTheCell) {
       {"/CS CS 0 0 1 /U SCN", "0 0 5 5 re f", {0, 0, 255}},
   };
   for (const TCase& c : cases) {
-    const TPage p(PagePDF(std::string("0 g 0 G 20 w ") + c.Set + " 0 50 m 100 50 l S",
+    const TPage p(OnePagePDF(std::string("0 g 0 G 20 w ") + c.Set + " 0 50 m 100 50 l S",
                           "<< /ColorSpace << /CS [/Pattern /DeviceRGB] >> /Pattern << /P 5 0 R /U 6 0 R >> >>",
                           {TilingPattern("[0 0 10 10]", "/XStep 10 /YStep 10", c.Paint),
                            StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10",
@@ -294,7 +280,7 @@ TEST(TilingPattern, APatternInAFormLiesInTheFormsSpace) {
   const std::string form = StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 50 50] /Matrix [2 0 0 2 0 0]"
                                         " /Resources << /Pattern << /P 6 0 R >> >>",
                                         "/Pattern cs /P scn q 0.5 0 0 0.5 1 0 cm 0 0 90 90 re f Q");
-  const TPage p(PagePDF("q 1 0 0 1 10 0 cm /F Do Q /Pattern cs /P scn 0 50 100 50 re f",
+  const TPage p(OnePagePDF("q 1 0 0 1 10 0 cm /F Do Q /Pattern cs /P scn 0 50 100 50 re f",
                         "<< /XObject << /F 5 0 R >> /Pattern << /P 6 0 R >> >>",
                         {form, TilingPattern("[0 0 10 10]", "/XStep 10 /YStep 10", "1 0 0 rg 0 0 5 10 re f")}),
                 72, false);
@@ -307,7 +293,7 @@ TEST(TilingPattern, APatternInAFormLiesInTheFormsSpace) {
 }
 
 TEST(TilingPattern, APatternUsedTwiceIsMadeOnce) {
-  const TPage p(PagePDF("/Pattern cs /P scn 0 0 40 40 re f /Pattern CS /P SCN /DeviceRGB cs 0 0 1 rg /Pattern cs /P scn 50 50 40 40 re f",
+  const TPage p(OnePagePDF("/Pattern cs /P scn 0 0 40 40 re f /Pattern CS /P SCN /DeviceRGB cs 0 0 1 rg /Pattern cs /P scn 50 50 40 40 re f",
                         "<< /Pattern << /P 5 0 R >> >>",
                         {TilingPattern("[0 0 10 10]", "", "1 0 0 rg 0 0 10 10 re f")}),
                 72, false);
@@ -321,7 +307,7 @@ TEST(TilingPattern, EveryFillShowsTheSameTiles) {
   // in two areas one period apart in each direction: the second fill, made from the
   // texture kept since the first, must show the same pixels.
   const std::string cell = "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 3 3 4 4 re f";
-  const TPage p(PagePDF("/Pattern cs /P scn 0 0 40 30 re f 60 60 40 30 re f", "<< /Pattern << /P 5 0 R >> >>",
+  const TPage p(OnePagePDF("/Pattern cs /P scn 0 0 40 30 re f 60 60 40 30 re f", "<< /Pattern << /P 5 0 R >> >>",
                         {TilingPattern("[0 0 10 10]", "/XStep 20 /YStep 15", cell)}),
                 72, false);
   // Page y 0..30 is device rows 70..100; page y 60..90 is rows 10..40.
@@ -334,7 +320,7 @@ TEST(TilingPattern, CellsThatDrawThemselvesEnd) {
   // P's cell fills with P; Q's cell with P and Q: nesting ends and the page renders.
   const std::string selfCell = "1 0 0 rg 0 0 5 5 re f /Pattern cs /P scn 5 5 5 5 re f";
   const std::string mutual = "/Pattern cs /P scn 0 0 10 10 re f /Q scn 0 0 3 3 re f";
-  const TPage p(PagePDF("/Pattern cs /Q scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R /Q 6 0 R >> >>",
+  const TPage p(OnePagePDF("/Pattern cs /Q scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R /Q 6 0 R >> >>",
                         {TilingPattern("[0 0 10 10]", "", selfCell), TilingPattern("[0 0 10 10]", "", mutual)}),
                 72, false);
   EXPECT_TRUE(p.R->FErrorDesc.empty()) << p.R->FErrorDesc;
@@ -346,11 +332,11 @@ TEST(TilingPattern, CellsThatDrawThemselvesEnd) {
 TEST(PatternState, SoftMasksAndBlendModesAreStoredOnly) {
   const std::string res =
       "<< /ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R >> /BM /Multiply >> >> >>";
-  const TPage p(PagePDF("0 0 1 rg 0 0 100 100 re f /M gs 1 0 0 rg 0 0 50 100 re f", res,
+  const TPage p(OnePagePDF("0 0 1 rg 0 0 100 100 re f /M gs 1 0 0 rg 0 0 50 100 re f", res,
                         {StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f")}),
                 72, false);
   EXPECT_EQ(p.Pixel(25, 50), (TRGB{255, 0, 0}));  // neither masked nor multiplied
-  TPage traced(PagePDF("/M gs 0 0 10 10 re f", res,
+  TPage traced(OnePagePDF("/M gs 0 0 10 10 re f", res,
                        {StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f")}),
                72, true);
   EXPECT_EQ(traced.Trace.BlendMode(), bmMultiply);

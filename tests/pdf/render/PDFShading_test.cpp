@@ -20,22 +20,9 @@
 namespace rastelle {
 namespace {
 
-using rastelle::testing::MiniPDF;
+using rastelle::testing::OnePagePDF;
+using rastelle::testing::StreamObject;
 using TRGB = std::array<int, 3>;
-
-std::string StreamObject(const std::string& Dict, const std::string& Data) {
-  return "<< " + Dict + " /Length " + std::to_string(Data.size()) + " >>\nstream\n" + Data + "\nendstream";
-}
-
-// A 100 × 100 point page; objects from number 5 on are Extra.
-std::string PagePDF(const std::string& Content, const std::string& Resources, const std::vector<std::string>& Extra = {}) {
-  std::vector<std::string> bodies{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R /Resources " +
-                                      Resources + " >>",
-                                  StreamObject("", Content)};
-  bodies.insert(bodies.end(), Extra.begin(), Extra.end());
-  return MiniPDF(bodies);
-}
 
 // Mesh data as the hexadecimal text of an ASCIIHexDecode stream.
 class TBits {
@@ -107,7 +94,7 @@ struct TCase {
 };
 
 void Check(const TCase& C) {
-  const TPage p(PagePDF(C.Content, C.Resources, C.Extra));
+  const TPage p(OnePagePDF(C.Content, C.Resources, C.Extra));
   for (const auto& probe : C.Probes)
     EXPECT_TRUE(Near(p.At(probe.X, probe.Y), probe.Color, probe.Tolerance))
         << C.Name << " at " << probe.X << "," << probe.Y << ": " << Show(p.At(probe.X, probe.Y)) << " want "
@@ -203,7 +190,7 @@ TEST(Shading, FillsStrokesAndTextWithAlpha) {
                           " >> >> >> >>";
   // A stroke and a large full stop of text painted with the pattern, then a fill at
   // half opacity over white.
-  const TPage p(PagePDF("/Pattern cs /P scn /Pattern CS /P SCN 10 w 0 90 m 100 90 l S "
+  const TPage p(OnePagePDF("/Pattern cs /P scn /Pattern CS /P SCN 10 w 0 90 m 100 90 l S "
                         "BT /F 200 Tf 20 20 Td (.) Tj ET /H gs 0 0 10 10 re f",
                         res));
   EXPECT_TRUE(Near(p.At(2, 90), {250, 0, 5}, 8)) << Show(p.At(2, 90));
@@ -292,7 +279,7 @@ struct TRead {
   std::unique_ptr<TPDFShading> Shading;
 
   explicit TRead(const std::string& Object) {
-    Doc.LoadFromString(PagePDF("", "<< >>", {Object}), "");
+    Doc.LoadFromString(OnePagePDF("", "<< >>", {Object}), "");
     auto* obj = PDFResolve(Doc.GetIndirectObject(5));
     auto* stream = PDFAs<TPDFStream>(obj);
     auto* dict = stream ? stream->Dictionary() : PDFAs<TPDFDictionary>(obj);
