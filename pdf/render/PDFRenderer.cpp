@@ -188,13 +188,40 @@ void TPDFRenderer::RenderEPS(const TPDFBox& Box) {
   FMaxX = round(Box.Right) + 1;
   FMaxY = round(Box.Top) + 1;
   FEPS->StartDocument(Box.Top, Box.Right, Box.Bottom, Box.Left);
-  FOwnDevice = std::make_unique<TPDFEPSCanvas>(*FEPS);
+  auto canvas = std::make_unique<TPDFEPSCanvas>(*FEPS);
+  const TPDFEPSCanvas& eps = *canvas;
+  FOwnDevice = std::move(canvas);
   FDevice = FOwnDevice.get();
   StartMatrix = CanvasMat;
   RunPage();
+  const bool transparent = eps.MetTransparency();
   FDevice = nullptr;
   FOwnDevice.reset();
+  if (transparent) {
+    FEPS = std::make_unique<TPDFEPSExport>();
+    FEPS->StartDocument(Box.Top, Box.Right, Box.Bottom, Box.Left);
+    DrawEPSPicture(Box);
+  }
   FEPS->FinishDocument();
+}
+
+void TPDFRenderer::DrawEPSPicture(const TPDFBox& Box) {
+  // Mixing paints needs the anti-aliasing back end.
+  const TGDIPlusSettings drawing = FSettings.Drawing;
+  FSettings.Drawing.UseGDIPlus = true;
+  if (PrepareBitmap(Box, 0)) {
+    auto raster = std::make_unique<TPDFPictra>();
+    FDevice = raster.get();
+    raster->BeginPage(FBitmap, FSettings.Drawing, Box.Top - Box.Bottom);
+    StartMatrix = CanvasMat;
+    RunPage();
+    raster->EndPage();
+    FDevice = nullptr;
+    TPDFEPSCanvas(*FEPS).FillImage(TPDFCanvasImage::FromBitmap(FBitmap), {Box.Left, Box.Top}, {Box.Right, Box.Top},
+                                   {Box.Left, Box.Bottom});
+  }
+  FSettings.Drawing = drawing;
+  CanvasMat = StartMatrix = TPDFXForm{};
 }
 
 namespace {

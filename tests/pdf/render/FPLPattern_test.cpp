@@ -287,13 +287,13 @@ TEST(TilingPattern, CellsThatDrawThemselvesEnd) {
 
 // --- soft masks and blend modes ------------------------------------------------------------
 
-TEST(PatternState, SoftMasksAndBlendModesAreStoredOnly) {
+TEST(PatternState, SoftMasksAndBlendModesReachTheDevice) {
   const std::string res =
       "<< /ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R >> /BM /Multiply >> >> >>";
   const TPage p(PagePDF("0 0 1 rg 0 0 100 100 re f /M gs 1 0 0 rg 0 0 50 100 re f", res,
                         {StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f")}),
                 72, false);
-  EXPECT_EQ(p.Pixel(25, 50), (TRGB{255, 0, 0}));  // neither masked nor multiplied
+  EXPECT_EQ(p.Pixel(25, 50), (TRGB{0, 0, 255}));  // the black luminosity mask hides the red
   TPage traced(PagePDF("/M gs 0 0 10 10 re f", res,
                        {StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f")}),
                72, true);
