@@ -82,9 +82,6 @@ inline constexpr std::size_t kMaxFunctionSampleBytes = std::size_t{64} << 20;
 // Forms, annotation appearances and glyph procedures nested deeper than this are not
 // run: a form that draws itself would otherwise recurse without end.
 inline constexpr int kMaxContentNesting = 28;
-// Soft masks made on one page beyond this many leave what they mask unmasked: each one
-// renders its group and converts a picture of the clip area, and real pages make a few.
-inline constexpr std::size_t kMaxSoftMasksPerPage = 2000;
 // Glyph procedures running inside glyph procedures: a Type 3 glyph may show text in
 // another Type 3 font, but a glyph that shows its own font would otherwise multiply.
 inline constexpr int kMaxGlyphProcedureNesting = 2;

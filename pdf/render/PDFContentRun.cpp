@@ -385,12 +385,12 @@ void TPDFContentRun::ApplySoftMask(TPDFObject* Value) {
   if (group && group->Dictionary() && !FCollectOnly) {
     const TPDFXForm m = R.Matrix();
     const TPDFClipRegion clip = D.GetCurrentClipRegion();
-    auto same = [&](const TMadeMask& Made) {
+    const auto made = std::find_if(FMadeMasks.begin(), FMadeMasks.end(), [&](const TMadeMask& Made) {
       const TPDFXForm& a = Made.Matrix;
       return Made.Source == mask && Made.Clip == clip && a.eM11 == m.eM11 && a.eM12 == m.eM12 && a.eM21 == m.eM21 &&
              a.eM22 == m.eM22 && a.eDx == m.eDx && a.eDy == m.eDy;
-    };
-    const auto made = std::find_if(FMadeMasks.begin(), FMadeMasks.end(), same);
+    });
+    // Without clip snapshots (handle 0) the clip cannot be told apart: no reuse.
     if (made != FMadeMasks.end() && clip != 0) {
       S.SoftMask = made->Mask;
     } else {
@@ -410,6 +410,11 @@ TPDFSoftMask TPDFContentRun::MakeSoftMask(TPDFDictionary& Mask, TPDFStream& Grou
     TDoubles c;
     for (auto* item : bc->ItemList())
       if (auto* n = PDFResolveAs<TPDFNumeric>(item); n && std::isfinite(n->AsDouble())) c.push_back(std::clamp(n->AsDouble(), 0.0, 1.0));
+    // The colour is in the group's space; components it lacks are 0.
+    auto* attrs = Group.Dictionary()->ValueAs<TPDFDictionary>("Group");
+    const std::string space = attrs ? ColorSpaceFamilyName(attrs->FindValueByKeyName("CS", true)) : std::string();
+    const std::size_t n = space == "DeviceGray" || space == "CalGray" ? 1 : space == "DeviceCMYK" ? 4 : space.empty() ? c.size() : 3;
+    c.resize(n, 0.0);
     TPDFSimpleColorManager& cm = R.ColorManager();
     if (c.size() == 1) style.Backdrop = static_cast<TPDFColorValue>(RoundCode(c[0] * 255)) * 0x010101;
     else if (c.size() == 3) style.Backdrop = cm.RGB2Color({c[0], c[1], c[2]});
@@ -650,20 +655,23 @@ void TPDFContentRun::RunForm(TPDFStream& Form, bool MaskGroup) {
   auto* group = dict.ValueAs<TPDFDictionary>("Group");
   auto* kind = group ? group->ValueAs<TPDFName>("S") : nullptr;
   const bool isGroup = !MaskGroup && kind && kind->Value() == "Transparency";
-  TPDFGraphicsState inner = MaskGroup ? TPDFGraphicsState{} : S;
+  TPDFGraphicsState fresh;
+  const TPDFGraphicsState* initial = MaskGroup ? &fresh : &S;
   if (isGroup) {
     auto flag = [group](std::string_view Key) {
       auto* b = group->ValueAs<TPDFBoolean>(Key);
       return b && b->AsBoolean();
     };
     D.BeginGroup({flag("I"), flag("K"), S.FillAlpha});
-    inner.FillAlpha = inner.StrokeAlpha = 1;
-    inner.BlendMode = bmNormal;
-    inner.SoftMask = nullptr;
+    fresh = S;
+    fresh.FillAlpha = fresh.StrokeAlpha = 1;
+    fresh.BlendMode = bmNormal;
+    fresh.SoftMask = nullptr;
+    initial = &fresh;
   }
   TPDFDictionary* res = dict.ValueAs<TPDFDictionary>("Resources");
   const std::string content = Form.GetDecodedStream();
-  R.RunNested({content, res ? res : FResources, &Form, &inner});
+  R.RunNested({content, res ? res : FResources, &Form, initial});
   if (isGroup) D.EndGroup();
   RestoreState();
 }

@@ -298,7 +298,6 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   TPDFSoftMask FSoftMask;
   // Shared with the masks, which may outlive a page's canvas and give their bytes back.
   std::shared_ptr<std::uint64_t> FTransparencyBytes = std::make_shared<std::uint64_t>(0);
-  std::size_t FMasksMade = 0;
 };
 
 }  // namespace rastelle

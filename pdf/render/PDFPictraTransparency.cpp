@@ -178,9 +178,7 @@ void TPDFPictra::EndGroup() {
   ApplyOperator();
 }
 
-bool TPDFPictra::RendersSoftMasks() const {
-  return FGraphics && FModel == pmGDIPlus && FMasksMade < limits::kMaxSoftMasksPerPage;
-}
+bool TPDFPictra::RendersSoftMasks() const { return FGraphics && FModel == pmGDIPlus; }
 
 void TPDFPictra::BeginSoftMask(const TPDFSoftMaskStyle& Style) {
   TGroupFrame Frame;
@@ -189,7 +187,6 @@ void TPDFPictra::BeginSoftMask(const TPDFSoftMaskStyle& Style) {
   Frame.BlendMode = FBlendMode;
   Frame.SoftMask = FSoftMask;
   if (RendersSoftMasks() && PushGroupPicture(Frame)) {
-    ++FMasksMade;
     cairo_set_operator(FGraphics, CAIRO_OPERATOR_OVER);
     if (Style.Luminosity) {
       // The group is drawn over its backdrop colour, which shows where it paints nothing.

@@ -130,7 +130,9 @@ TEST(SoftMasks, AlphaAndLuminosityGiveCoverage) {
       {"alpha, nothing painted", "<< /S /Alpha /G 5 0 R >>", "0 g", "", {255, 0, 0}, {255, 255, 255}},
       {"luminosity", "<< /S /Luminosity /G 5 0 R >>", "1 g", "0.25 g", {255, 0, 0}, {255, 191, 191}},
       // the backdrop colour shows where the group paints nothing
-      {"luminosity on white", "<< /S /Luminosity /G 5 0 R /BC [1] >>", "0 g", "", {255, 255, 255}, {255, 0, 0}},
+      {"luminosity on white", "<< /S /Luminosity /G 5 0 R /BC [1 1 1] >>", "0 g", "", {255, 255, 255}, {255, 0, 0}},
+      // the backdrop is in the group's RGB space: [1] is red, of luminosity 0.3
+      {"backdrop short of components", "<< /S /Luminosity /G 5 0 R /BC [1] >>", "0 g", "", {255, 255, 255}, {255, 178, 178}},
       {"luminosity on black", "<< /S /Luminosity /G 5 0 R /BC [0] >>", "1 g", "", {255, 0, 0}, {255, 255, 255}},
       {"luminosity of colour", "<< /S /Luminosity /G 5 0 R /BC [0 0 0] >>", "0 1 0 rg", "", {255, 105, 105}, {255, 255, 255}},
       // a transfer function that inverts
