@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
 
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
@@ -243,6 +244,33 @@ std::shared_ptr<const std::string> PageContent(TPDFDocument& Document, TPDFDicti
   return std::make_shared<const std::string>(std::move(text));
 }
 
+// Whether an ExtGState reachable from the resources (through forms, each looked at once)
+// sets a blend mode other than normal.
+bool UsesBlendModes(TPDFDictionary* Resources) {
+  std::vector<TPDFDictionary*> pending{Resources};
+  std::unordered_set<const TPDFDictionary*> seen;
+  while (!pending.empty()) {
+    TPDFDictionary* res = pending.back();
+    pending.pop_back();
+    if (!res || !seen.insert(res).second) continue;
+    if (auto* states = res->ValueAs<TPDFDictionary>("ExtGState")) {
+      for (std::size_t i = 0; i < states->Count(); ++i) {
+        auto* gs = PDFResolveAs<TPDFDictionary>(states->ValueAt(static_cast<std::int64_t>(i)));
+        TPDFObject* bm = gs ? gs->FindValueByKeyName("BM", true) : nullptr;
+        auto* name = PDFAs<TPDFName>(bm);
+        if (PDFAs<TPDFArray>(bm) || (name && name->Value() != "Normal" && name->Value() != "Compatible")) return true;
+      }
+    }
+    if (auto* forms = res->ValueAs<TPDFDictionary>("XObject")) {
+      for (std::size_t i = 0; i < forms->Count(); ++i) {
+        auto* form = PDFResolveAs<TPDFStream>(forms->ValueAt(static_cast<std::int64_t>(i)));
+        if (form && form->Dictionary()) pending.push_back(form->Dictionary()->ValueAs<TPDFDictionary>("Resources"));
+      }
+    }
+  }
+  return false;
+}
+
 bool ReadNumbers(TPDFObject* Value, int Count, double* Out) {
   auto* a = PDFResolveAs<TPDFArray>(Value);
   if (!a || a->Count() != static_cast<std::size_t>(Count)) return false;
@@ -261,14 +289,19 @@ void TPDFRenderer::RunPage() {
   FNesting = 0;
   FActiveSources.clear();
   if (!FPageDict) return;
+  auto* resources = PDFResolveAs<TPDFDictionary>(InheritedPageValue(FPageDict, "Resources"));
+  // The page is an isolated group laid on the paper: a blend mode mixes with what the
+  // page painted, and where it painted nothing the paint shows as it is.
+  const bool isolated = UsesBlendModes(resources);
+  if (isolated) FDevice->BeginGroup({true, false, 1});
   DrawAnnotations(true);
   if (!FSettings.Drawing.RenderFormFieldsOnly) {
     FErrorDesc.clear();
     const auto content = PageContent(*FDocument, *FPageDict);
-    auto* resources = PDFResolveAs<TPDFDictionary>(InheritedPageValue(FPageDict, "Resources"));
     RunContent(*content, resources, FPageDict);
   }
   if (FErrorDesc.empty()) DrawAnnotations(false);
+  if (isolated) FDevice->EndGroup();
 }
 
 void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resources, TPDFObject* Source,

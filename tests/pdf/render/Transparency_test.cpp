@@ -94,6 +94,15 @@ TEST(BlendModes, EveryModeMixesSourceWithBackdrop) {
   }
 }
 
+// The page is an isolated group on white paper: where the page painted nothing, a paint in
+// Screen shows as it is instead of turning white.
+TEST(BlendModes, MixWithWhatThePagePaintedNotWithThePaper) {
+  const TPage p(PagePDF("1 1 0 rg 0 0 50 100 re f /S gs 0 0 1 rg 0 0 100 100 re f",
+                        "<< /ExtGState << /S << /BM /Screen >> >> >>"));
+  ExpectNear(p.At(25, 50), {255, 255, 255}, 1, "screen over yellow");
+  ExpectNear(p.At(75, 50), {0, 0, 255}, 1, "over the paper");
+}
+
 TEST(BlendModes, ApplyToStrokesImagesAndShadingsAndEndWithTheirState) {
   const std::string res =
       "<< /ExtGState << /D << /BM /Difference >> >> /XObject << /Im 5 0 R >> /Shading << /Sh 6 0 R >> >>";
