@@ -17,6 +17,8 @@
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFDevice.h"
 #include "pdf/render/PDFEPSExport.h"
+#include "pdf/render/PDFFunction.h"
+#include "pdf/render/PDFFunctionFactory.h"
 #include "pdf/render/PDFImageDraw.h"
 #include "pdf/render/PDFRenderSettings.h"
 #include "pdf/render/PDFRunContext.h"
@@ -289,6 +291,7 @@ void TPDFContentRun::RestoreState() {
   }
   D.SetClippingRegion(S.ClipRegion);
   D.SetBlendMode(S.BlendMode);
+  D.SetSoftMask(S.SoftMask);
   R.Matrix() = S.CTM;
   SelectFont();
 }
@@ -360,23 +363,90 @@ void TPDFContentRun::ApplyExtGState(const std::string& Name) {
     auto* phase = PDFResolveAs<TPDFNumeric>(dash->Items(1));
     if (arr && phase) SetDash(arr->Output(), phase->AsDouble());
   }
-  TPDFObject* smask = gs->FindValueByKeyName("SMask", true);
-  if (PDFAs<TPDFName>(smask)) S.Softmask = false;
-  else if (PDFAs<TPDFDictionary>(smask)) S.Softmask = true;
+  if (TPDFObject* smask = gs->FindValueByKeyName("SMask", true)) ApplySoftMask(smask);
   if (S.Knockout) return;
   if (num("CA", v)) S.StrokeAlpha = std::clamp(v, 0.0, 1.0);
   if (num("ca", v)) S.FillAlpha = std::clamp(v, 0.0, 1.0);
-  if (auto* bm = gs->ValueAs<TPDFName>("BM")) {
+  if (TPDFObject* bm = gs->FindValueByKeyName("BM", true)) {
     static const std::pair<std::string_view, TPDFBlendMode> kModes[] = {
         {"Normal", bmNormal},         {"Compatible", bmNormal}, {"Multiply", bmMultiply},
         {"Screen", bmScreen},         {"Overlay", bmOverlay},   {"Darken", bmDarken},
         {"Lighten", bmLighten},       {"ColorDodge", bmColorDodge}, {"ColorBurn", bmColorBurn},
         {"HardLight", bmHardLight},   {"SoftLight", bmSoftLight}, {"Difference", bmDifference},
-        {"Exclusion", bmExclusion}};
-    for (const auto& [name, mode] : kModes)
-      if (bm->Value() == name) S.BlendMode = mode;
+        {"Exclusion", bmExclusion},   {"Hue", bmHue},           {"Saturation", bmSaturation},
+        {"Color", bmColor},           {"Luminosity", bmLuminosity}};
+    // An array names modes in order of preference: the first one known is taken.
+    std::vector<TPDFObject*> names{bm};
+    if (auto* list = PDFAs<TPDFArray>(bm)) names = list->ItemList();
+    bool found = false;
+    for (TPDFObject* item : names) {
+      auto* name = PDFResolveAs<TPDFName>(item);
+      for (const auto& [text, mode] : kModes)
+        if (!found && name && name->Value() == text) S.BlendMode = mode, found = true;
+    }
     D.SetBlendMode(S.BlendMode);
   }
+}
+
+void TPDFContentRun::ApplySoftMask(TPDFObject* Value) {
+  S.SoftMask = nullptr;
+  auto* mask = PDFAs<TPDFDictionary>(Value);
+  auto* group = mask ? PDFResolveAs<TPDFStream>(mask->FindValueByKeyName("G", true)) : nullptr;
+  if (group && group->Dictionary() && !FCollectOnly) {
+    const TPDFXForm m = R.Matrix();
+    const TPDFClipRegion clip = D.GetCurrentClipRegion();
+    const auto made = std::find_if(FMadeMasks.begin(), FMadeMasks.end(), [&](const TMadeMask& Made) {
+      const TPDFXForm& a = Made.Matrix;
+      return Made.Source == mask && Made.Clip == clip && a.eM11 == m.eM11 && a.eM12 == m.eM12 && a.eM21 == m.eM21 &&
+             a.eM22 == m.eM22 && a.eDx == m.eDx && a.eDy == m.eDy;
+    });
+    // Without clip snapshots (handle 0) the clip cannot be told apart: no reuse.
+    if (made != FMadeMasks.end() && clip != 0) {
+      S.SoftMask = made->Mask;
+    } else {
+      S.SoftMask = MakeSoftMask(*mask, *group);
+      if (FMadeMasks.size() >= 4) FMadeMasks.erase(FMadeMasks.begin());
+      FMadeMasks.push_back({mask, m, clip, S.SoftMask});
+    }
+  }
+  D.SetSoftMask(S.SoftMask);
+}
+
+TPDFSoftMask TPDFContentRun::MakeSoftMask(TPDFDictionary& Mask, TPDFStream& Group) {
+  TPDFSoftMaskStyle style;
+  auto* type = Mask.ValueAs<TPDFName>("S");
+  style.Luminosity = type && type->Value() == "Luminosity";
+  if (auto* bc = Mask.ValueAs<TPDFArray>("BC"); bc && style.Luminosity) {
+    TDoubles c;
+    for (auto* item : bc->ItemList())
+      if (auto* n = PDFResolveAs<TPDFNumeric>(item); n && std::isfinite(n->AsDouble())) c.push_back(std::clamp(n->AsDouble(), 0.0, 1.0));
+    // The colour is in the group's space; components it lacks are 0.
+    auto* attrs = Group.Dictionary()->ValueAs<TPDFDictionary>("Group");
+    const std::string space = attrs ? ColorSpaceFamilyName(attrs->FindValueByKeyName("CS", true)) : std::string();
+    const std::size_t n = space == "DeviceGray" || space == "CalGray" ? 1 : space == "DeviceCMYK" ? 4 : space.empty() ? c.size() : 3;
+    c.resize(n, 0.0);
+    TPDFSimpleColorManager& cm = R.ColorManager();
+    if (c.size() == 1) style.Backdrop = static_cast<TPDFColorValue>(RoundCode(c[0] * 255)) * 0x010101;
+    else if (c.size() == 3) style.Backdrop = cm.RGB2Color({c[0], c[1], c[2]});
+    else if (c.size() == 4) style.Backdrop = cm.RGB2Color(cm.CMYK2RGB({c[0], c[1], c[2], c[3]}));
+  }
+  style.Transfer = TransferTable(Mask.FindValueByKeyName("TR", true));
+  D.BeginSoftMask(style);
+  if (D.RendersSoftMasks()) RunForm(Group, true);
+  return D.EndSoftMask();
+}
+
+std::vector<std::uint8_t> TPDFContentRun::TransferTable(TPDFObject* Function) {
+  if (!Function || PDFAs<TPDFName>(Function)) return {};
+  const std::unique_ptr<TPDFFunction> f = FunctionFactory(Function);
+  if (!f) return {};
+  std::vector<std::uint8_t> table(256);
+  for (int i = 0; i < 256; ++i) {
+    const TDoubles out = f->RunFunction({i / 255.0});
+    const double v = out.empty() || !std::isfinite(out[0]) ? 0 : std::clamp(out[0], 0.0, 1.0);
+    table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(RoundCode(v * 255));
+  }
+  return table;
 }
 
 // --- colour -------------------------------------------------------------------------------
@@ -577,7 +647,7 @@ void TPDFContentRun::DoXObject(const std::string& Name) {
   }
 }
 
-void TPDFContentRun::RunForm(TPDFStream& Form) {
+void TPDFContentRun::RunForm(TPDFStream& Form, bool MaskGroup) {
   TPDFDictionary& dict = *Form.Dictionary();
   SaveState();
   double m[6];
@@ -590,13 +660,6 @@ void TPDFContentRun::RunForm(TPDFStream& Form) {
     }
     if (ok) R.Matrix() = Multiply({m[0], m[1], m[2], m[3], m[4], m[5]}, R.Matrix());
   }
-  // A transparency group is announced to the device, which paints its content directly.
-  auto* group = dict.ValueAs<TPDFDictionary>("Group");
-  auto flag = [group](std::string_view Key) {
-    auto* b = group->ValueAs<TPDFBoolean>(Key);
-    return b && b->AsBoolean();
-  };
-  if (group) D.BeginGroup(flag("I"), flag("K"));
   if (auto* box = dict.ValueAs<TPDFArray>("BBox"); box && box->Count() == 4) {
     double v[4];
     bool ok = true;
@@ -616,10 +679,29 @@ void TPDFContentRun::RunForm(TPDFStream& Form) {
       FPathOpen = false;
     }
   }
+  // A transparency group is painted as one, with the alpha, blend mode and soft mask in
+  // force; its content starts without them. A mask's group starts from a fresh state.
+  auto* group = dict.ValueAs<TPDFDictionary>("Group");
+  auto* kind = group ? group->ValueAs<TPDFName>("S") : nullptr;
+  const bool isGroup = !MaskGroup && kind && kind->Value() == "Transparency";
+  TPDFGraphicsState fresh;
+  const TPDFGraphicsState* initial = MaskGroup ? &fresh : &S;
+  if (isGroup) {
+    auto flag = [group](std::string_view Key) {
+      auto* b = group->ValueAs<TPDFBoolean>(Key);
+      return b && b->AsBoolean();
+    };
+    D.BeginGroup({flag("I"), flag("K"), S.FillAlpha});
+    fresh = S;
+    fresh.FillAlpha = fresh.StrokeAlpha = 1;
+    fresh.BlendMode = bmNormal;
+    fresh.SoftMask = nullptr;
+    initial = &fresh;
+  }
   TPDFDictionary* res = dict.ValueAs<TPDFDictionary>("Resources");
   const std::string content = Form.GetDecodedStream();
-  R.RunNested({content, res ? res : FResources, &Form, &S});
-  if (group) D.EndGroup();
+  R.RunNested({content, res ? res : FResources, &Form, initial});
+  if (isGroup) D.EndGroup();
   RestoreState();
 }
 
@@ -723,6 +805,7 @@ void TPDFContentRun::RunGlyphProcedure(TPDFTextFont& Font, std::uint32_t Code, c
   R.RunGlyphProcedure({proc, res ? res : FResources, nullptr, &S, CollectPaths});
   D.SetClippingRegion(clip);
   D.SetBlendMode(S.BlendMode);
+  D.SetSoftMask(S.SoftMask);
   R.Matrix() = textMat;
 }
 

@@ -63,6 +63,11 @@ class TPDFContentRun {
   void SetLineWidth(double W);
   void SetDash(std::string_view ArrayText, double Phase);
   void ApplyExtGState(const std::string& Name);
+  // An ExtGState's SMask value: a mask dictionary, or a name (None) that removes the mask.
+  void ApplySoftMask(TPDFObject* Value);
+  TPDFSoftMask MakeSoftMask(TPDFDictionary& Mask, TPDFStream& Group);
+  // The values of a soft mask's transfer function at 0, 1/255 … 1; empty for the identity.
+  std::vector<std::uint8_t> TransferTable(TPDFObject* Function);
 
   // Paths and painting
   TPDFPoint Device(double X, double Y) const;
@@ -83,7 +88,9 @@ class TPDFContentRun {
 
   // XObjects and optional content
   void DoXObject(const std::string& Name);
-  void RunForm(TPDFStream& Form);
+  // Runs a form under its matrix and box. A transparency group form is painted as one
+  // group; a soft mask's group (MaskGroup) is drawn from a fresh state into the mask.
+  void RunForm(TPDFStream& Form, bool MaskGroup = false);
   bool OCVisible(TPDFObject* OC);
   void BeginMarkedContent(bool WithProperties);
 
@@ -119,6 +126,15 @@ class TPDFContentRun {
   // The device wants colours as PostScript commands (and exact tints).
   bool FColorCommands = false;
   std::shared_ptr<TPDFTextFont> FFont;
+  // The last soft masks this run made, by mask dictionary, matrix and clip: content that
+  // sets the same mask before every object gets it drawn once.
+  struct TMadeMask {
+    const TPDFDictionary* Source;
+    TPDFXForm Matrix;
+    TPDFClipRegion Clip;
+    TPDFSoftMask Mask;
+  };
+  std::vector<TMadeMask> FMadeMasks;
 };
 
 }  // namespace rastelle

@@ -12,6 +12,7 @@
 // user space when it keeps one (KeepsUserSpace). Glyph outlines arrive as paths too; the
 // text operations paint them, so that a device may treat text apart from other shapes.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,11 +28,35 @@ class TPDFCanvasPattern;
 
 enum TPDFFillMode { pfUnknown, pfWinding, pfAlternate };
 
-// Stored only: the built devices paint in normal mode.
+// How a paint mixes with what lies below it: the separable modes first, then the four
+// that mix hue, saturation and luminosity.
 enum TPDFBlendMode {
   bmNormal, bmMultiply, bmScreen, bmOverlay, bmDarken, bmLighten, bmColorDodge, bmColorBurn,
-  bmHardLight, bmSoftLight, bmDifference, bmExclusion
+  bmHardLight, bmSoftLight, bmDifference, bmExclusion, bmHue, bmSaturation, bmColor, bmLuminosity
 };
+
+// A transparency group as it is painted: its own flags, and the alpha it is laid down with
+// (the blend mode and soft mask in force when it began apply to it as a whole).
+struct TPDFGroupStyle {
+  bool Isolated = false;
+  bool Knockout = false;
+  double Alpha = 1;
+};
+
+// How the picture of a soft mask's group becomes coverage.
+struct TPDFSoftMaskStyle {
+  bool Luminosity = false;   // else the group's alpha
+  std::uint32_t Backdrop = 0;  // 0x00BBGGRR under a luminosity group
+  // Coverage 0..255 to coverage; empty: unchanged.
+  std::vector<std::uint8_t> Transfer;
+};
+
+// A soft mask a device made; the graphics states that hold it keep it alive.
+class TPDFDeviceMask {
+ public:
+  virtual ~TPDFDeviceMask() = default;
+};
+using TPDFSoftMask = std::shared_ptr<const TPDFDeviceMask>;
 
 // Names a clip snapshot of one device; 0 names none.
 using TPDFClipRegion = std::uint32_t;
@@ -126,11 +151,19 @@ class TPDFDevice {
   virtual void RestoreState() {}
   virtual void SetBlendMode(TPDFBlendMode Mode) {}
 
-  // --- groups, soft masks and tiles: the built devices paint their content directly ------
-  virtual void BeginGroup(bool Isolated, bool Knockout) {}
+  // --- transparency ---------------------------------------------------------------------
+  // A group brackets the content of a transparency group; inside it the blend mode is
+  // normal and no soft mask applies until the content sets them.
+  virtual void BeginGroup(const TPDFGroupStyle& Style) {}
   virtual void EndGroup() {}
-  virtual void BeginSoftMask() {}
-  virtual void EndSoftMask() {}
+  // The drawing between BeginSoftMask and EndSoftMask is a soft mask's group; a device
+  // that makes no masks (RendersSoftMasks false) is told of the mask only, and the group
+  // is not drawn. EndSoftMask gives the mask (none: unmasked).
+  virtual bool RendersSoftMasks() const { return false; }
+  virtual void BeginSoftMask(const TPDFSoftMaskStyle& Style) {}
+  virtual TPDFSoftMask EndSoftMask() { return nullptr; }
+  // The mask everything painted from now on is shown through; nullptr: none.
+  virtual void SetSoftMask(const TPDFSoftMask& Mask) {}
   // The drawing that follows, up to EndTile, is one cell of a tiling pattern.
   virtual void BeginTile(double Width, double Height) {}
   virtual void EndTile() {}

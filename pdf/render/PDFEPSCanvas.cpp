@@ -112,6 +112,7 @@ void TPDFEPSCanvas::ClosePath() { FExport.ClosePath(); }
 // --- painting -------------------------------------------------------------------------------
 
 void TPDFEPSCanvas::PrepareFill(const TPDFFillStyle& Style) {
+  if (Style.Alpha < 1) FMetTransparency = true;
   // A pattern paints in the last solid colour.
   if (!Style.Pattern) FFillColor = Style.Color & 0xFFFFFF;
   if (Style.ColorCommand) FFill = {*Style.ColorCommand, FFillColor};
@@ -119,6 +120,7 @@ void TPDFEPSCanvas::PrepareFill(const TPDFFillStyle& Style) {
 }
 
 void TPDFEPSCanvas::PrepareStroke(const TPDFStrokeStyle& Style) {
+  if (Style.Alpha < 1) FMetTransparency = true;
   const std::uint32_t color = Style.Color & 0xFFFFFF;
   if (Style.ColorCommand) FStroke = {*Style.ColorCommand, color};
   FExport.PSSetColor(ColorCommand(FStroke, color));

@@ -50,6 +50,14 @@ class TPDFEPSCanvas final : public TPDFDevice {
   void EndRun() override;
   bool WritesColorCommands() const override { return true; }
 
+  // PostScript cannot mix paints: whether the drawing asked for anything but opaque
+  // painting in normal mode (an alpha below 1, a blend mode, a soft mask, a group laid
+  // down with alpha). Such a page is then better shown as a picture of its raster render.
+  bool MetTransparency() const noexcept { return FMetTransparency; }
+  void SetBlendMode(TPDFBlendMode Mode) override { FMetTransparency = FMetTransparency || Mode != bmNormal; }
+  void BeginGroup(const TPDFGroupStyle& Style) override { FMetTransparency = FMetTransparency || Style.Alpha < 1; }
+  void BeginSoftMask(const TPDFSoftMaskStyle&) override { FMetTransparency = true; }
+
  private:
   struct TColorCommand {
     std::string Command;
@@ -79,6 +87,7 @@ class TPDFEPSCanvas final : public TPDFDevice {
   std::vector<std::size_t> FRunDepths;  // SaveDepth at the start of each open run
   bool FPathOpen = false, FHasSegments = false;
   int FImageCount = 0;
+  bool FMetTransparency = false;
 };
 
 }  // namespace rastelle

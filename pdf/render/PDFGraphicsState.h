@@ -37,7 +37,7 @@ struct TPDFGraphicsState {
   double DashPhase = 0;
   std::vector<double> DashArray;
   bool Knockout = false;  // colour operators and the opacity entries of gs are ignored
-  bool Softmask = false;
+  TPDFSoftMask SoftMask;  // what paints are shown through; nullptr: none
 };
 
 }  // namespace rastelle

@@ -162,6 +162,7 @@ void TPDFPictra::AttachSurface(TPDFBitmap& Bitmap) {
   if (!FSurface) return;  // empty or too large: the canvas draws nothing
   FGraphics = cairo_create(FSurface);
   ApplyClipChain();
+  ApplyOperator();
 }
 
 void TPDFPictra::UseGDIModel(TPDFBitmap& Bitmap) {
@@ -246,8 +247,14 @@ void TPDFPictra::ResetContextIfBroken() {
   if (!FGraphics || cairo_status(FGraphics) == CAIRO_STATUS_SUCCESS) return;
   cairo_destroy(FGraphics);
   FGraphics = cairo_create(FSurface);
+  // The pictures of open groups went with the context: their content goes on directly.
+  for (TGroupFrame& Frame : FGroups) {
+    ReleaseGroupPicture(Frame);
+    Frame.Knockout = false;
+  }
   ApplyModes(FSmoothingMode, FInterpolationMode, FPixelOffsetMode);
   ApplyClipChain();
+  ApplyOperator();
 }
 
 // --- drawing state --------------------------------------------------------------------
@@ -473,6 +480,7 @@ cairo_pattern_t* TPDFPictra::ShadedStrokeSource(const TPDFCanvasPattern& Shading
   cairo_rectangle(Cr, X1, Y1, X2 - X1, Y2 - Y1);
   cairo_clip(Cr);
   cairo_push_group(Cr);
+  cairo_set_operator(Cr, CAIRO_OPERATOR_OVER);
   Shading.PaintShading(Cr, *this, (ColorToARGB(0, FStrokeAlpha) >> 24) / 255.0);
   cairo_pattern_t* Picture = cairo_pop_group(Cr);
   cairo_restore(Cr);
@@ -553,10 +561,11 @@ void TPDFPictra::PaintStroke() {
       // Pieces overlap where they meet; painted opaque into a group and laid on the
       // page with the alpha, the overlap does not show.
       cairo_push_group(Cr);
+      cairo_set_operator(Cr, CAIRO_OPERATOR_OVER);
       SetSourceColor(Cr, FStrokeColor, 1.0);
       StrokeInPieces(Plain, Offset);
       cairo_pop_group_to_source(Cr);
-      cairo_paint_with_alpha(Cr, (ColorToARGB(0, FStrokeAlpha) >> 24) / 255.0);
+      LayDown((ColorToARGB(0, FStrokeAlpha) >> 24) / 255.0, false);
     }
   }
   ResetContextIfBroken();
@@ -689,7 +698,9 @@ void TPDFPictra::StrokeExtentsWithPen(cairo_t* Cr, double* X1, double* Y1, doubl
 
 void TPDFPictra::FillPath() {
   CompletePath();
+  const bool Masked = BeginMaskedPaint(GetPathBounds());
   PaintFill();
+  EndMaskedPaint(Masked);
   if (FIsClippingPath) IntersectClip();
   FIsClippingPath = false;
   EndPath();
@@ -697,7 +708,9 @@ void TPDFPictra::FillPath() {
 
 void TPDFPictra::StrokePath() {
   CompletePath();
+  const bool Masked = BeginMaskedPaint(StrokeBounds());
   PaintStroke();
+  EndMaskedPaint(Masked);
   if (FIsClippingPath) IntersectClip();
   FIsClippingPath = false;
   EndPath();
@@ -705,8 +718,10 @@ void TPDFPictra::StrokePath() {
 
 void TPDFPictra::StrokeAndFillPath() {
   CompletePath();
+  const bool Masked = BeginMaskedPaint(StrokeBounds());
   PaintFill();
   PaintStroke();
+  EndMaskedPaint(Masked);
   if (FIsClippingPath) IntersectClip();
   FIsClippingPath = false;
   EndPath();
@@ -856,6 +871,11 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
   cairo_surface_t* Source = SurfaceForImage(Image);
   if (!Source) return;
 
+  const double BRX = TopRight.X + BottomLeft.X - TopLeft.X, BRY = TopRight.Y + BottomLeft.Y - TopLeft.Y;
+  const double Left = std::min({TopLeft.X, TopRight.X, BottomLeft.X, BRX});
+  const double Top = std::min({TopLeft.Y, TopRight.Y, BottomLeft.Y, BRY});
+  const bool Masked = BeginMaskedPaint({float(Left), float(Top), float(std::max({TopLeft.X, TopRight.X, BottomLeft.X, BRX}) - Left),
+                                        float(std::max({TopLeft.Y, TopRight.Y, BottomLeft.Y, BRY}) - Top)});
   SetGDIPlusImageMode();
   cairo_t* Cr = FGraphics;
   cairo_pattern_t* P = cairo_pattern_create_for_surface(Source);
@@ -867,7 +887,6 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
   cairo_set_source(Cr, P);
   cairo_pattern_destroy(P);
   cairo_new_path(Cr);
-  const double BRX = TopRight.X + BottomLeft.X - TopLeft.X, BRY = TopRight.Y + BottomLeft.Y - TopLeft.Y;
   cairo_move_to(Cr, TopLeft.X, TopLeft.Y);
   cairo_line_to(Cr, TopRight.X, TopRight.Y);
   cairo_line_to(Cr, BRX, BRY);
@@ -878,6 +897,7 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
   // The source may show the caller's pixels in place: the context lets go of it now,
   // before the caller can free them.
   cairo_set_source_rgb(Cr, 0, 0, 0);
+  EndMaskedPaint(Masked);
   ResetContextIfBroken();
   SetGDIPlusTextMode();
 }

@@ -94,7 +94,9 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void SetMiterLimit(double Limit) noexcept { FMiterLimit = Limit; }
   // Dash and gap lengths and the phase, all in multiples of the pen width; empty = solid.
   void SetLineDash(std::span<const float> Dashes, double Phase);
-  void SetBlendMode(TPDFBlendMode Mode) override { FBlendMode = Mode; }
+  // With the anti-aliasing back end every paint mixes by the mode; the plain back end
+  // paints in normal mode.
+  void SetBlendMode(TPDFBlendMode Mode) override;
   void SetFillMode(TPDFFillMode Mode);
 
   std::uint32_t FillColor() const noexcept { return FFillColor; }
@@ -168,6 +170,23 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   // Cell pictures need the anti-aliasing back end's brushes.
   bool UsesTilePictures() const override { return FModel == pmGDIPlus; }
 
+  // --- transparency (anti-aliasing back end; the plain one paints groups directly and
+  // makes no masks) --------------------------------------------------------------------------
+  // A group that changes nothing when laid down (non-isolated, no knockout, alpha 1,
+  // normal mode, no mask) is painted directly; any other is drawn on a picture of the clip
+  // area of its own. Pictures and masks that the page budget cannot hold any more are
+  // not made: their content is then painted directly, unmasked.
+  void BeginGroup(const TPDFGroupStyle& Style) override;
+  void EndGroup() override;
+  bool RendersSoftMasks() const override;
+  void BeginSoftMask(const TPDFSoftMaskStyle& Style) override;
+  TPDFSoftMask EndSoftMask() override;
+  void SetSoftMask(const TPDFSoftMask& Mask) override { FSoftMask = Mask; }
+  // Open groups and mask groups.
+  std::size_t GroupDepth() const noexcept { return FGroups.size(); }
+  // Bytes of the group pictures and masks alive now.
+  std::uint64_t TransparencyBytes() const noexcept { return *FTransparencyBytes; }
+
   // --- images and matrix --------------------------------------------------------------
   void DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
                   TPDFPoint BottomLeft) override;
@@ -186,6 +205,18 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
  private:
   struct TClipNode;
   using TClipChain = std::shared_ptr<const TClipNode>;
+  class TMask;
+  // An open group: how it began and how it is laid down.
+  struct TGroupFrame {
+    bool Pushed = false;  // drawn on a picture of its own; else directly
+    bool Knockout = false;
+    bool SoftMaskGroup = false;
+    double Alpha = 1;
+    TPDFSoftMaskStyle MaskStyle;
+    TPDFBlendMode BlendMode = bmNormal;  // in force before the group, and again after it
+    TPDFSoftMask SoftMask;
+    std::uint64_t Bytes = 0;  // the picture's share of FTransparencyBytes
+  };
 
   void ApplyFill(const TPDFFillStyle& Style);
   void ApplyStroke(const TPDFStrokeStyle& Style);
@@ -193,6 +224,21 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void ReleaseSurface() noexcept;
   void ApplyModes(int Smoothing, int Interpolation, int PixelOffset);
   void ResetContextIfBroken();
+  // Transparency (PDFPictraTransparency.cpp).
+  void ApplyOperator();
+  const TMask* CurrentMask() const;
+  // Opens a picture of the clip area for a group frame, when the budget allows.
+  bool PushGroupPicture(TGroupFrame& Frame);
+  void ReleaseGroupPicture(TGroupFrame& Frame) noexcept;
+  // Lays the current source down with Alpha, through the soft mask in force when
+  // ThroughMask.
+  void LayDown(double Alpha, bool ThroughMask = true);
+  // A paint under a soft mask is drawn on a picture of Bounds and laid down through the
+  // mask; false when no mask is in force.
+  bool BeginMaskedPaint(TPDFRectF Bounds);
+  void EndMaskedPaint(bool Masked);
+  TPDFRectF StrokeBounds() const;
+  TPDFSoftMask MaskFromPicture(_cairo_pattern* Picture, const TPDFSoftMaskStyle& Style);
   bool AcceptPoint(double X, double Y);
   void AddPoint(double X, double Y, std::uint8_t Type);
   bool StartSegment();
@@ -257,6 +303,10 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   double FFigureX = 0, FFigureY = 0;
   TPDFFillMode FPathFillMode = pfAlternate;
   int FSmoothingMode = 0, FInterpolationMode = 0, FPixelOffsetMode = 0;
+  std::vector<TGroupFrame> FGroups;
+  TPDFSoftMask FSoftMask;
+  // Shared with the masks, which may outlive a page's canvas and give their bytes back.
+  std::shared_ptr<std::uint64_t> FTransparencyBytes = std::make_shared<std::uint64_t>(0);
 };
 
 }  // namespace rastelle

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
 
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
@@ -188,13 +189,40 @@ void TPDFRenderer::RenderEPS(const TPDFBox& Box) {
   FMaxX = round(Box.Right) + 1;
   FMaxY = round(Box.Top) + 1;
   FEPS->StartDocument(Box.Top, Box.Right, Box.Bottom, Box.Left);
-  FOwnDevice = std::make_unique<TPDFEPSCanvas>(*FEPS);
+  auto canvas = std::make_unique<TPDFEPSCanvas>(*FEPS);
+  const TPDFEPSCanvas& eps = *canvas;
+  FOwnDevice = std::move(canvas);
   FDevice = FOwnDevice.get();
   StartMatrix = CanvasMat;
   RunPage();
+  const bool transparent = eps.MetTransparency();
   FDevice = nullptr;
   FOwnDevice.reset();
+  if (transparent) {
+    FEPS = std::make_unique<TPDFEPSExport>();
+    FEPS->StartDocument(Box.Top, Box.Right, Box.Bottom, Box.Left);
+    DrawEPSPicture(Box);
+  }
   FEPS->FinishDocument();
+}
+
+void TPDFRenderer::DrawEPSPicture(const TPDFBox& Box) {
+  // Mixing paints needs the anti-aliasing back end.
+  const TGDIPlusSettings drawing = FSettings.Drawing;
+  FSettings.Drawing.UseGDIPlus = true;
+  if (PrepareBitmap(Box, 0)) {
+    auto raster = std::make_unique<TPDFPictra>();
+    FDevice = raster.get();
+    raster->BeginPage(FBitmap, FSettings.Drawing, Box.Top - Box.Bottom);
+    StartMatrix = CanvasMat;
+    RunPage();
+    raster->EndPage();
+    FDevice = nullptr;
+    TPDFEPSCanvas(*FEPS).FillImage(TPDFCanvasImage::FromBitmap(FBitmap), {Box.Left, Box.Top}, {Box.Right, Box.Top},
+                                   {Box.Left, Box.Bottom});
+  }
+  FSettings.Drawing = drawing;
+  CanvasMat = StartMatrix = TPDFXForm{};
 }
 
 namespace {
@@ -216,6 +244,33 @@ std::shared_ptr<const std::string> PageContent(TPDFDocument& Document, TPDFDicti
   return std::make_shared<const std::string>(std::move(text));
 }
 
+// Whether an ExtGState reachable from the resources (through forms, each looked at once)
+// sets a blend mode other than normal.
+bool UsesBlendModes(TPDFDictionary* Resources) {
+  std::vector<TPDFDictionary*> pending{Resources};
+  std::unordered_set<const TPDFDictionary*> seen;
+  while (!pending.empty()) {
+    TPDFDictionary* res = pending.back();
+    pending.pop_back();
+    if (!res || !seen.insert(res).second) continue;
+    if (auto* states = res->ValueAs<TPDFDictionary>("ExtGState")) {
+      for (std::size_t i = 0; i < states->Count(); ++i) {
+        auto* gs = PDFResolveAs<TPDFDictionary>(states->ValueAt(static_cast<std::int64_t>(i)));
+        TPDFObject* bm = gs ? gs->FindValueByKeyName("BM", true) : nullptr;
+        auto* name = PDFAs<TPDFName>(bm);
+        if (PDFAs<TPDFArray>(bm) || (name && name->Value() != "Normal" && name->Value() != "Compatible")) return true;
+      }
+    }
+    if (auto* forms = res->ValueAs<TPDFDictionary>("XObject")) {
+      for (std::size_t i = 0; i < forms->Count(); ++i) {
+        auto* form = PDFResolveAs<TPDFStream>(forms->ValueAt(static_cast<std::int64_t>(i)));
+        if (form && form->Dictionary()) pending.push_back(form->Dictionary()->ValueAs<TPDFDictionary>("Resources"));
+      }
+    }
+  }
+  return false;
+}
+
 bool ReadNumbers(TPDFObject* Value, int Count, double* Out) {
   auto* a = PDFResolveAs<TPDFArray>(Value);
   if (!a || a->Count() != static_cast<std::size_t>(Count)) return false;
@@ -234,14 +289,19 @@ void TPDFRenderer::RunPage() {
   FNesting = 0;
   FActiveSources.clear();
   if (!FPageDict) return;
+  auto* resources = PDFResolveAs<TPDFDictionary>(InheritedPageValue(FPageDict, "Resources"));
+  // The page is an isolated group laid on the paper: a blend mode mixes with what the
+  // page painted, and where it painted nothing the paint shows as it is.
+  const bool isolated = UsesBlendModes(resources);
+  if (isolated) FDevice->BeginGroup({true, false, 1});
   DrawAnnotations(true);
   if (!FSettings.Drawing.RenderFormFieldsOnly) {
     FErrorDesc.clear();
     const auto content = PageContent(*FDocument, *FPageDict);
-    auto* resources = PDFResolveAs<TPDFDictionary>(InheritedPageValue(FPageDict, "Resources"));
     RunContent(*content, resources, FPageDict);
   }
   if (FErrorDesc.empty()) DrawAnnotations(false);
+  if (isolated) FDevice->EndGroup();
 }
 
 void TPDFRenderer::RunContent(std::string_view Content, TPDFDictionary* Resources, TPDFObject* Source,

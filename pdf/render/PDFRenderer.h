@@ -112,7 +112,10 @@ class TPDFRenderer final : private TPDFRunContext {
   bool PrepareBitmap(const TPDFBox& Box, int Rotation);
   // Render for rdEPS: page space as it is, the box as the bounding box, every drawing
   // operation into FEPS.
+  // A page whose drawing mixes paints (alpha, blend modes, soft masks) is written as a
+  // picture of its raster render at FDPI instead: PostScript would show it wrongly.
   void RenderEPS(const TPDFBox& Box);
+  void DrawEPSPicture(const TPDFBox& Box);
   void BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H);
   // Runs the page content and its annotations on the prepared device.
   void RunPage();

@@ -377,8 +377,13 @@ void PaintShading(cairo_t* Cr, const TPDFShading& S, const TPDFXForm& ToUser, do
     AddPolygon(Cr, ToUser, {{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}});
     cairo_clip(Cr);
   }
-  const bool group = Alpha < 1;
-  if (group) cairo_push_group(Cr);
+  // Under a blend mode the pieces of a shading are drawn together first, so that their
+  // seams do not mix with each other; the whole is then mixed with the page once.
+  const bool group = Alpha < 1 || cairo_get_operator(Cr) != CAIRO_OPERATOR_OVER;
+  if (group) {
+    cairo_push_group(Cr);
+    cairo_set_operator(Cr, CAIRO_OPERATOR_OVER);
+  }
   if (WithBackground && S.HasBackground) {
     cairo_set_source_rgb(Cr, S.Background[0], S.Background[1], S.Background[2]);
     cairo_paint(Cr);
@@ -391,7 +396,8 @@ void PaintShading(cairo_t* Cr, const TPDFShading& S, const TPDFXForm& ToUser, do
   }
   if (group) {
     cairo_pop_group_to_source(Cr);
-    cairo_paint_with_alpha(Cr, Alpha);
+    if (Alpha < 1) cairo_paint_with_alpha(Cr, Alpha);
+    else cairo_paint(Cr);
   }
   cairo_restore(Cr);
 }

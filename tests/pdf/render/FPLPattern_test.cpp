@@ -329,17 +329,16 @@ TEST(TilingPattern, CellsThatDrawThemselvesEnd) {
 
 // --- soft masks and blend modes ------------------------------------------------------------
 
-TEST(PatternState, SoftMasksAndBlendModesAreStoredOnly) {
+TEST(PatternState, SoftMasksAndBlendModesReachTheDevice) {
   const std::string res =
-      "<< /ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R >> /BM /Multiply >> >> >>";
-  const TPage p(OnePagePDF("0 0 1 rg 0 0 100 100 re f /M gs 1 0 0 rg 0 0 50 100 re f", res,
-                        {StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f")}),
-                72, false);
-  EXPECT_EQ(p.Pixel(25, 50), (TRGB{255, 0, 0}));  // neither masked nor multiplied
-  TPage traced(OnePagePDF("/M gs 0 0 10 10 re f", res,
-                       {StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f")}),
-               72, true);
-  EXPECT_EQ(traced.Trace.BlendMode(), bmMultiply);
+      "<< /ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R >> /BM /Multiply >> "
+      "/W << /SMask << /S /Luminosity /G 6 0 R >> /BM /Multiply >> >> >>";
+  const std::vector<std::string> groups{StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "0 g 0 0 100 100 re f"),
+                                        StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100]", "1 g 0 0 100 100 re f")};
+  const TPage black(OnePagePDF("0 0 1 rg 0 0 100 100 re f /M gs 1 0 0 rg 0 0 50 100 re f", res, groups), 72, false);
+  EXPECT_EQ(black.Pixel(25, 50), (TRGB{0, 0, 255}));  // the black luminosity mask hides the red
+  const TPage white(OnePagePDF("0 0 1 rg 0 0 100 100 re f /W gs 1 0 0 rg 0 0 50 100 re f", res, groups), 72, false);
+  EXPECT_EQ(white.Pixel(25, 50), (TRGB{0, 0, 0}));  // shown through white: red times blue
 }
 
 // --- the corpus files ------------------------------------------------------------------

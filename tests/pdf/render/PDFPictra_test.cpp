@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "CanvasTestSupport.h"
@@ -218,14 +219,15 @@ TEST_P(BothBackEnds, ZeroLengthLineWithRoundCapsDrawsADot) {
   }
 }
 
-TEST(PictraAntiAliased, FillAlphaGivesMidTonesWhateverTheBlendMode) {
-  for (TPDFBlendMode Mode : {bmNormal, bmMultiply, bmDifference}) {
+TEST(PictraAntiAliased, FillAlphaMixesBlackOnWhiteByTheBlendMode) {
+  const std::pair<TPDFBlendMode, int> kCases[] = {{bmNormal, 127}, {bmMultiply, 127}, {bmDifference, 255}, {bmScreen, 255}};
+  for (const auto& [Mode, Want] : kCases) {
     TSurface S(6, 6, beAntiAliased);
     S.Canvas.SetFillColor(0);
     S.Canvas.SetFillAlpha(0.5);
     S.Canvas.SetBlendMode(Mode);
     FillRect(S.Canvas, 0, 0, 6, 6);
-    EXPECT_NEAR(S.Gray(3, 3), 127, 1) << Mode;
+    EXPECT_NEAR(S.Gray(3, 3), Want, 1) << Mode;
   }
 }
 
