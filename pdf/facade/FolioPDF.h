@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/core/PDFWarnings.h"
 #include "pdf/render/GDIPlusSettings.h"
 
 namespace rastelle {
@@ -54,6 +55,11 @@ class TFolioPDF {
   // document because its encryption method is not supported.
   bool LastLoadEncryptionUnsupported() const { return FLastLoadEncryptionUnsupported; }
   std::string LastRenderError() const { return FLastRenderError; }
+  // What the last render repaired, skipped or substituted (cleared by each render).
+  const TPDFWarnings& LastRenderWarnings() const { return FLastRenderWarnings; }
+  // What loading the selected document, and reading its objects since, repaired or
+  // skipped; empty without a document.
+  TPDFWarnings GetDocumentWarnings() const;
 
   int SelectDocument(int DocumentID);
   int SelectedDocument();
@@ -95,6 +101,7 @@ class TFolioPDF {
   int FLastErrorCode = 0;
   bool FLastLoadEncryptionUnsupported = false;
   std::string FLastRenderError;
+  TPDFWarnings FLastRenderWarnings;
   std::vector<const TPDFDocument*> FIntCasts;
   TGDIPlusSettings FGDIPlusSettings;
   int FJPEGQuality = 75;

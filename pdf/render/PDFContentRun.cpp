@@ -42,6 +42,12 @@ bool LooksNumeric(std::string_view T) {
   return !T.empty() && (std::isdigit(static_cast<unsigned char>(T[0])) || T[0] == '-' || T[0] == '+' || T[0] == '.');
 }
 
+// Numbers, names, strings, dictionaries and the keywords that are values; any other word
+// is an operator.
+bool IsOperand(std::string_view T) {
+  return LooksNumeric(T) || T[0] == '/' || T[0] == '(' || T[0] == '<' || T[0] == ']' || T == "true" || T == "false" || T == "null";
+}
+
 // Nearest, halves to even; out-of-range values are clamped first.
 int RoundCode(double V) { return static_cast<int>(std::nearbyint(std::clamp(V, -1e6, 1e6))); }
 
@@ -187,6 +193,7 @@ void TPDFContentRun::Execute() {
   while (FTokens.Next(tok)) {
     if (progress) R.ContentProgress(FTokens.TokenStart(), FContent.size());
     const auto it = table.find(tok);
+    if (it == table.end() && !IsOperand(tok)) R.Warn("unknown operator " + std::string(tok) + " skipped");
     if (it == table.end() || it->second == opNone) Push(tok);
     else Dispatch(tok);
   }
@@ -815,7 +822,12 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
     case opTL: S.TextLeading = PopNumber(); break;
     case opTs: S.TextRise = PopNumber(); break;
     case opTr: S.TextRenderingMode = std::clamp(RoundCode(PopNumber()), 0, 7); break;
-    case opTf: S.TextSize = PopNumber(); S.TextFont = PopString(); SelectFont(); break;
+    case opTf:
+      S.TextSize = PopNumber();
+      S.TextFont = PopString();
+      SelectFont();
+      if (FFont && !FFont->StandIn().empty()) R.Warn("font " + FFont->StandIn() + " is not embedded; an installed font stands in");
+      break;
     case opTd: case opTD: {
       const double ty = PopNumber(), tx = PopNumber();
       if (OperatorTable().at(Op) == opTD) S.TextLeading = -ty;

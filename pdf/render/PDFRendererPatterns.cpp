@@ -78,6 +78,7 @@ void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
   cell.FCellPixelBudget = FCellPixelBudget;
   Pattern.FTileScale = dpi / a;
   if (cell.RenderSource(Cell, box[0], box[1], width, height)) Pattern.FTileImageData = std::move(cell.FBitmap);
+  FWarnings.Merge(cell.FWarnings);
 }
 
 bool TPDFRenderer::RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth,

@@ -24,7 +24,7 @@ TPDFRenderDest DestinationFor(int Options) {
 }  // namespace
 
 bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, std::string& RenderError,
-                        std::string& Out) {
+                        std::string& Out, TPDFWarnings* Warnings) {
   TPageBudget budget;
   TPDFRenderer renderer(Document);
   renderer.FSettings = Request.Render;
@@ -34,6 +34,7 @@ bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, s
   renderer.FPageDict = Document.PageTree().GetPage(Request.PageNum);
   const bool rendered = renderer.Render();
   RenderError = renderer.FErrorDesc;
+  if (Warnings) *Warnings = renderer.FWarnings;
   if (!rendered) return false;
   if (renderer.FSettings.Destination == rdEPS) {
     renderer.FEPS->SaveToStream(Out);

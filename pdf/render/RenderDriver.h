@@ -12,6 +12,7 @@
 namespace rastelle {
 
 class TPDFDocument;
+class TPDFWarnings;
 
 // Options codes beyond the raster writers' own.
 inline constexpr int kRenderOptionEPS = 4;
@@ -33,7 +34,8 @@ struct TRenderRequest {
 // of the first rendering failure (empty when none). False when nothing usable was
 // written (an output format that is not built, a page too large to hold, an encoder
 // failure); a failure inside the page content still writes the partial picture.
+// Warnings, when given, receives what the render repaired, skipped or substituted.
 bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, std::string& RenderError,
-                        std::string& Out);
+                        std::string& Out, TPDFWarnings* Warnings = nullptr);
 
 }  // namespace rastelle

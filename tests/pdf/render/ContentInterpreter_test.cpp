@@ -37,6 +37,7 @@ std::string PagePDF(const std::string& Content, const std::string& Resources = "
 struct TRun {
   std::vector<std::string> Lines;
   std::string Error;
+  TPDFWarnings Warnings;
 };
 
 TRun RenderPDF(const std::string& Pdf, double DPI = 72, std::vector<TFPLOCGState> OCG = {}, bool UseOCProperties = false) {
@@ -49,7 +50,7 @@ TRun RenderPDF(const std::string& Pdf, double DPI = 72, std::vector<TFPLOCGState
   r.FPageDict = doc.PageTree().GetPage(1);
   r.FSettings.OCGStates = UseOCProperties ? DefaultOCGStates(doc) : OCG;
   r.Render();
-  return {canvas.Lines(), r.FErrorDesc};
+  return {canvas.Lines(), r.FErrorDesc, r.FWarnings};
 }
 
 TRun RenderContent(const std::string& Content, const std::string& Resources = "<< >>",
@@ -219,7 +220,7 @@ TEST(ContentInterpreter, ExceptionEndsTheRunWithItsPosition) {
   r.FontSelector = [](TPDFObject*) -> std::shared_ptr<TPDFTextFont> { throw std::runtime_error("bad font"); };
   EXPECT_TRUE(r.Render());
   EXPECT_EQ(r.FErrorDesc, "Rendering exception: bad font\r\nToken position 18");
-  EXPECT_EQ(Painted({canvas.Lines(), ""}), "");
+  EXPECT_EQ(Painted({canvas.Lines(), "", {}}), "");
 }
 
 TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
@@ -249,6 +250,13 @@ TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
   ASSERT_EQ(moves.size(), 2u) << canvas.Text();
   EXPECT_EQ(moves[0], "MoveTo 10 50");
   EXPECT_EQ(moves[1], "MoveTo 5 50");
+}
+
+TEST(ContentInterpreter, UnknownOperatorIsWarnedAboutOnce) {
+  const TRun run = RenderContent("xyz 1 0 0 rg xyz 0 0 10 10 re f xyz");
+  EXPECT_EQ(run.Warnings.Messages(), std::vector<std::string>{"unknown operator xyz skipped"});
+  EXPECT_NE(Painted(run).find("#FF0000"), std::string::npos) << Painted(run);
+  EXPECT_TRUE(RenderContent("1 0 0 rg 0 0 10 10 re f").Warnings.Empty());
 }
 
 TEST(ContentInterpreter, ProgressRisesToTheEnd) {
