@@ -246,7 +246,7 @@ int TFolioPDF::SetJPEGQuality(int Quality) {
   return 1;
 }
 
-int TFolioPDF::Render(double DPI, int Page, int Options, std::string& Out) {
+int TFolioPDF::Render(double DPI, int Page, TRenderOption Options, std::string& Out) {
   const int count = PageCount();
   if (Page <= 0) Page = 1;
   if (Page > count) Page = count;
@@ -275,7 +275,7 @@ int TFolioPDF::Render(double DPI, int Page, int Options, std::string& Out) {
   }
 }
 
-int TFolioPDF::RenderPageToFile(double DPI, int Page, int Options, const std::string& FileName) {
+int TFolioPDF::RenderPageToFile(double DPI, int Page, TRenderOption Options, const std::string& FileName) {
   FLastRenderError.clear();
   FLastRenderWarnings.Clear();
   if (!FSelDoc) return 0;
@@ -298,7 +298,7 @@ int TFolioPDF::RenderPageToFile(double DPI, int Page, int Options, const std::st
   }
 }
 
-int TFolioPDF::RenderPageToStream(double DPI, int Page, int Options, std::ostream& Target) {
+int TFolioPDF::RenderPageToStream(double DPI, int Page, TRenderOption Options, std::ostream& Target) {
   FLastRenderError.clear();
   FLastRenderWarnings.Clear();
   if (!FSelDoc) return 0;

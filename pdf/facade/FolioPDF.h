@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/codecs/RenderOption.h"
 #include "pdf/core/PDFWarnings.h"
 #include "pdf/render/GDIPlusSettings.h"
 
@@ -47,8 +48,8 @@ class TFolioPDF {
   // the page does not exist.
   double ResolutionForLongerSide(int Page, int Pixels);
 
-  int RenderPageToFile(double DPI, int Page, int Options, const std::string& FileName);
-  int RenderPageToStream(double DPI, int Page, int Options, std::ostream& Target);
+  int RenderPageToFile(double DPI, int Page, TRenderOption Options, const std::string& FileName);
+  int RenderPageToStream(double DPI, int Page, TRenderOption Options, std::ostream& Target);
 
   int LastErrorCode();  // reading resets it to 0
   // After a load that failed with kErrPassword: true when no password can open the
@@ -90,7 +91,7 @@ class TFolioPDF {
   int HandleOf(const TPDFDocument* Doc);
   TPDFDocument* ResolveDocument(int Handle) const;
   void Select(TPDFDocument* Doc);
-  int Render(double DPI, int Page, int Options, std::string& Out);
+  int Render(double DPI, int Page, TRenderOption Options, std::string& Out);
   std::string BlankDocumentSource() const;
 
   std::vector<std::unique_ptr<TPDFDocument>> FDocs;

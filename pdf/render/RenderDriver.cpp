@@ -10,13 +10,13 @@ namespace rastelle {
 
 namespace {
 
-TPDFRenderDest DestinationFor(int Options) {
+TPDFRenderDest DestinationFor(TRenderOption Options) {
   switch (Options) {
-    case 2: return rdWMF;
-    case 3: return rdEMF;
-    case 4: return rdEPS;
-    case 8: return rdEMFPlus;
-    case 9: return rdHTML5;
+    case roWMF: return rdWMF;
+    case roEMF: return rdEMF;
+    case roEPS: return rdEPS;
+    case roEMFPlus: return rdEMFPlus;
+    case roHTML5: return rdHTML5;
     default: return rdBitmap;
   }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/codecs/RenderOption.h"
 #include "pdf/render/PDFRenderSettings.h"
 #include "pdf/render/PDFRenderer.h"
 
@@ -14,13 +15,10 @@ namespace rastelle {
 class TPDFDocument;
 class TPDFWarnings;
 
-// Options codes beyond the raster writers' own.
-inline constexpr int kRenderOptionEPS = 4;
-
 struct TRenderRequest {
   TRenderRequest() { Render.DPI = 110; }
   int PageNum = 1;
-  int Options = 5;
+  TRenderOption Options = roPNG;
   // Handed to the renderer whole; its destination follows from Options.
   TPDFRenderSettings Render;
   int JPEGQuality = 75;

@@ -37,7 +37,7 @@ TEPS RenderEPS(const std::string& Pdf, int CropType = 2) {
   TPDFDocument doc;
   doc.LoadFromString(Pdf, "");
   TRenderRequest request;
-  request.Options = kRenderOptionEPS;
+  request.Options = roEPS;
   request.Render.CropType = CropType;
   TEPS out;
   EXPECT_TRUE(RenderPageToStream(doc, request, out.Error, out.Text));
@@ -195,7 +195,7 @@ TEST(EPSRender, HiddenContentEndsPathsWithoutPainting) {
   TPDFDocument doc;
   doc.LoadFromString(PagePDF("/OC /P1 BDC 0 0 1 1 re f EMC", res, {ocg}), "");
   TRenderRequest request;
-  request.Options = kRenderOptionEPS;
+  request.Options = roEPS;
   request.Render.OCGStates = {{5, 0, false}};
   std::string error, text;
   ASSERT_TRUE(RenderPageToStream(doc, request, error, text));
