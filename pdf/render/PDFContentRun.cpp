@@ -48,6 +48,15 @@ bool IsOperand(std::string_view T) {
   return LooksNumeric(T) || T[0] == '/' || T[0] == '(' || T[0] == '<' || T[0] == ']' || T == "true" || T == "false" || T == "null";
 }
 
+// A word of the content as a message can show it: at most 32 bytes, other than printable
+// ASCII as '?'.
+std::string Printable(std::string_view Word) {
+  std::string text(Word.substr(0, 32));
+  for (char& c : text)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return text;
+}
+
 // Nearest, halves to even; out-of-range values are clamped first.
 int RoundCode(double V) { return static_cast<int>(std::nearbyint(std::clamp(V, -1e6, 1e6))); }
 
@@ -225,8 +234,8 @@ void TPDFContentRun::Execute() {
     } else if (IsOperand(tok)) {
       Push(tok);
     } else {
-      R.Warn("unknown operator " + std::string(tok) + " skipped");
-      ClearOperands();
+      // Skipped; its operands stay for the next operator, which takes the last it needs.
+      R.Warn("unknown operator " + Printable(tok) + " skipped");
     }
   }
 }

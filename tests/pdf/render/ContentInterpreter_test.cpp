@@ -254,7 +254,8 @@ TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
 }
 
 TEST(ContentInterpreter, UnknownOperatorIsWarnedAboutOnce) {
-  const TRun run = RenderContent("xyz 1 0 0 rg xyz 0 0 10 10 re f xyz");
+  // The operands around it stay for the next operator.
+  const TRun run = RenderContent("xyz 1 0 xyz 0 rg xyz 0 0 10 10 re f xyz");
   EXPECT_EQ(run.Warnings.Messages(), std::vector<std::string>{"unknown operator xyz skipped"});
   EXPECT_NE(Painted(run).find("#FF0000"), std::string::npos) << Painted(run);
   EXPECT_TRUE(RenderContent("1 0 0 rg 0 0 10 10 re f").Warnings.Empty());
@@ -340,7 +341,9 @@ TEST(ContentInterpreter, OperandCountsPerOperator) {
     // nothing visible here cannot be told from their absence.
     static const std::set<std::string> kUnseen{"cm", "m",  "Tc", "Tw", "Tz",  "TL", "Ts", "Td",
                                                "TD", "Tm", "ri", "i",  "d0", "BMC", "BDC", "MP", "DP"};
-    if (!kUnseen.count(c.Op)) EXPECT_NE(right.Lines, absent.Lines);
+    if (!kUnseen.count(c.Op)) {
+      EXPECT_NE(right.Lines, absent.Lines);
+    }
     EXPECT_EQ(fewer.Lines, absent.Lines);
     EXPECT_TRUE(fewer.Warnings.Contains("too few")) << ::testing::PrintToString(fewer.Warnings.Messages());
     EXPECT_EQ(more.Lines, right.Lines);
