@@ -151,7 +151,7 @@ class TFormMain : public QWidget {
     bool FolderAtFault = false;  // the target folder took no file (as opposed to the page)
   };
   TPageFailure FolderFailure(int Errno) const;
-  std::optional<TPageFailure> RenderToFile(TLorvanePDFLibrary1112& Pdf, int Page, int Option,
+  std::optional<TPageFailure> RenderToFile(TLorvanePDFLibrary1112& Pdf, int Page, TRenderOption Option,
                                            const QString& FileName);
   int ShowSaveFailure(const TPageFailure& Failure, bool InRun);
   QString TargetName(const QString& Folder, int Page, int Count, int FormatIndex) const;

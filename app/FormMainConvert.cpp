@@ -163,7 +163,7 @@ void TFormMain::ShowPreviewPage(int Page) {
   FPreviewBusy = true;
   const std::string bytes = CallInBackground([doc, scale, Page] {
     std::ostringstream stream;
-    doc->RenderPageToStream(scale * 72, Page, 0, stream);
+    doc->RenderPageToStream(scale * 72, Page, roBMP, stream);
     return stream.str();
   });
   FPreviewBusy = false;
@@ -309,7 +309,7 @@ TFormMain::TPageFailure TFormMain::FolderFailure(int Errno) const {
   return {SystemReason(Errno, LangStrings), true};
 }
 
-std::optional<TFormMain::TPageFailure> TFormMain::RenderToFile(TLorvanePDFLibrary1112& Pdf, int Page, int Option,
+std::optional<TFormMain::TPageFailure> TFormMain::RenderToFile(TLorvanePDFLibrary1112& Pdf, int Page, TRenderOption Option,
                                                                const QString& FileName) {
   const std::string name = LocalName(FileName);
   const auto [result, error] = CallInBackground([&Pdf, Page, Option, &name] {
@@ -372,7 +372,7 @@ QString TFormMain::TargetName(const QString& Folder, int Page, int Count, int Fo
 }
 
 void TFormMain::ConvertAllPages(TLorvanePDFLibrary1112& Pdf, const QString& Folder, int FormatIndex) {
-  const int option = frontend::FindOutputFormat(kFormatNames[FormatIndex])->Option;
+  const TRenderOption option = frontend::FindOutputFormat(kFormatNames[FormatIndex])->Option;
   const int count = Pdf.PageCount();
   FConvertTally = {TRunTally::rpRunning, 0, count, 0};
   ShowConvertRing();
@@ -438,7 +438,7 @@ void TFormMain::ConvertCurrentPageOnly(TLorvanePDFLibrary1112& Pdf, const QStrin
   const int page = static_cast<int>(ConvertCurrentPage);
   ConvertTargetFile = TargetName(Folder, page, Pdf.PageCount(), FormatIndex);
   if (QFileInfo::exists(ConvertTargetFile) && AskOverwrite(ConvertTargetFile, false) != kButton1) return;
-  const int option = frontend::FindOutputFormat(kFormatNames[FormatIndex])->Option;
+  const TRenderOption option = frontend::FindOutputFormat(kFormatNames[FormatIndex])->Option;
   if (const auto failure = RenderToFile(Pdf, page, option, ConvertTargetFile)) {
     ShowSaveFailure(*failure, false);
     return;

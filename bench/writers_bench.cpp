@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
               Iterations);
   const struct {
     const char* Name;
-    int Option;
-  } Writers[] = {{"BMP (option 0)", 0}, {"JPEG q75 (option 1)", 1}, {"PNG (option 5)", 5},
-                 {"GIF (option 6)", 6}, {"TIFF LZW (option 7)", 7}, {"TIFF G4 (option 10)", 10}};
+    TRenderOption Option;
+  } Writers[] = {{"BMP (option 0)", roBMP}, {"JPEG q75 (option 1)", roJPEG}, {"PNG (option 5)", roPNG},
+                 {"GIF (option 6)", roGIF}, {"TIFF LZW (option 7)", roTIFF}, {"TIFF G4 (option 10)", roTIFFMono}};
   for (const auto& W : Writers)
     Measure(W.Name, Iterations, MegaBytes, [&](std::string& Out) {
       if (!WriteRasterImage(W.Option, Page, 110, 75, 0, Out)) std::exit(1);

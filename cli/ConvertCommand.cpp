@@ -119,6 +119,10 @@ class TFileConversion {
     if (!PlanJobs(Input, *range) || FWork.empty()) return;
     FProgress.StartFile(Input.Shown(), static_cast<int>(FWork.size()));
     RenderAll(pdf, Input);
+    if (FSettings.Verbose && !FDocumentWarnings.Empty()) {
+      FProgress.Clear();
+      ComplainWarnings("convert", Input.Shown(), FDocumentWarnings);
+    }
   }
 
  private:
@@ -150,7 +154,11 @@ class TFileConversion {
 
   void RenderAll(TLorvanePDFLibrary1112& First, const TInput& Input) {
     const int threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(FSettings.Jobs), FWork.size()));
-    if (threads <= 1) return Worker(First, Input);
+    if (threads <= 1) {
+      Worker(First, Input);
+      FDocumentWarnings = First.GetDocumentWarnings();
+      return;
+    }
     // One facade per worker: a facade and its documents belong to one thread.
     std::vector<std::unique_ptr<TLorvanePDFLibrary1112>> facades;
     for (int t = 0; t < threads; ++t) {
@@ -162,6 +170,7 @@ class TFileConversion {
     std::vector<std::thread> pool;
     for (auto& f : facades) pool.emplace_back([this, &f, &Input] { Worker(*f, Input); });
     for (auto& t : pool) t.join();
+    for (auto& f : facades) FDocumentWarnings.Merge(f->GetDocumentWarnings());
   }
 
   void Worker(TLorvanePDFLibrary1112& Pdf, const TInput& Input) {
@@ -169,11 +178,11 @@ class TFileConversion {
       const TJob& job = FWork[i];
       const double dpi = ResolutionFor(Pdf, FSettings.Resolution, job.Page);
       const int result = Pdf.RenderPageToFile(dpi, job.Page, FSettings.Format.Option, job.Target);
-      Report(job, result, Pdf.LastRenderError(), Input);
+      Report(job, result, Pdf.LastRenderError(), Pdf.LastRenderWarnings(), Input);
     }
   }
 
-  void Report(const TJob& Job, int Result, const std::string& Error, const TInput& Input) {
+  void Report(const TJob& Job, int Result, const std::string& Error, const TPDFWarnings& Warnings, const TInput& Input) {
     std::lock_guard lock(FReportMutex);
     std::string failure;
     if (Result == 2) failure = Error.empty() ? "cannot create " + Job.Target : Error;
@@ -185,9 +194,11 @@ class TFileConversion {
       FReport.Exit = kExitRenderOrWrite;
     } else {
       ++FReport.Written;
-      if (!Error.empty() && FSettings.Verbose) {
+      if (FSettings.Verbose && (!Error.empty() || !Warnings.Empty())) {
+        const std::string where = Input.Shown() + " page " + std::to_string(Job.Page);
         FProgress.Clear();
-        Complain("convert", "warning: " + Input.Shown() + " page " + std::to_string(Job.Page) + ": " + Error);
+        if (!Error.empty()) Complain("convert", "warning: " + where + ": " + Error);
+        ComplainWarnings("convert", where, Warnings);
       }
     }
     FProgress.PageDone();
@@ -197,6 +208,7 @@ class TFileConversion {
   TProgress& FProgress;
   TFileReport& FReport;
   std::vector<TJob> FWork;
+  TPDFWarnings FDocumentWarnings;  // of every facade that rendered, merged
   std::atomic<std::size_t> FNext{0};
   std::mutex FReportMutex;
 };

@@ -14,6 +14,16 @@ void Complain(const char* Command, const std::string& Message) {
   std::fprintf(stderr, "rastelle-cli %s: %s\n", Command, Message.c_str());
 }
 
+std::vector<std::string> WarningLines(const TPDFWarnings& Warnings) {
+  std::vector<std::string> lines = Warnings.Messages();
+  if (Warnings.Dropped() > 0) lines.push_back(std::to_string(Warnings.Dropped()) + " more warnings left out");
+  return lines;
+}
+
+void ComplainWarnings(const char* Command, const std::string& Where, const TPDFWarnings& Warnings) {
+  for (const std::string& line : WarningLines(Warnings)) Complain(Command, "warning: " + Where + ": " + line);
+}
+
 int UsageError(const char* Command, const std::string& Problem) {
   Complain(Command, Problem);
   std::fprintf(stderr, "Try 'rastelle-cli %s --help'.\n", Command);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/Args.h"
 #include "pdf/facade/FolioPDF.h"
@@ -36,6 +37,10 @@ int OpenDocument(const char* Command, TLorvanePDFLibrary1112& Pdf, const TInput&
 
 // "rastelle-cli NAME: message" on stderr.
 void Complain(const char* Command, const std::string& Message);
+// One "warning: WHERE: text" line per warning on stderr, and how many were left out.
+void ComplainWarnings(const char* Command, const std::string& Where, const TPDFWarnings& Warnings);
+// The warnings' texts, ending with a count of those left out when there are any.
+std::vector<std::string> WarningLines(const TPDFWarnings& Warnings);
 // The problem and where to find the command's help, on stderr; returns the usage exit code.
 int UsageError(const char* Command, const std::string& Problem);
 

@@ -10,10 +10,11 @@ namespace rastelle::cli {
 namespace {
 
 constexpr const char* kHelp =
-    "usage: rastelle-cli info FILE [--password PW | --password-file FILE] [--json]\n"
+    "usage: rastelle-cli info FILE [--password PW | --password-file FILE] [--json] [--verbose]\n"
     "Prints: pages, version, page-size (points, first page), repaired, encrypted.\n"
     "--json prints one object with the size of every page as it renders (points, crop box,\n"
-    "rotation applied) and the warnings. FILE - reads standard input.\n";
+    "rotation applied) and the warnings; --verbose prints the warnings on stderr.\n"
+    "FILE - reads standard input.\n";
 
 std::string Text(TLorvanePDFLibrary1112& Pdf) {
   Pdf.SelectPage(1);
@@ -34,8 +35,9 @@ std::string Json(TLorvanePDFLibrary1112& Pdf, const std::string& File) {
     sizes += (page > 1 ? ",{" : "{") + std::string("\"width\":") + JsonNumber(width) + ",\"height\":" + JsonNumber(height) + "}";
   }
   std::string warnings;
-  if (Pdf.GetDocumentRepaired()) warnings += JsonString("the file is damaged; it was read by scanning it for objects");
-  if (count == 0) warnings += std::string(warnings.empty() ? "" : ",") + JsonString("the document has no pages");
+  std::vector<std::string> lines = WarningLines(Pdf.GetDocumentWarnings());
+  if (count == 0) lines.push_back("the document has no pages");
+  for (const std::string& line : lines) warnings += (warnings.empty() ? "" : ",") + JsonString(line);
   return "{\"file\":" + JsonString(File) + ",\"pages\":" + std::to_string(count) + ",\"version\":" +
          JsonString(Pdf.GetDocumentVersion()) + ",\"encrypted\":" + (Pdf.GetDocumentEncrypted() ? "true" : "false") +
          ",\"repaired\":" + (Pdf.GetDocumentRepaired() ? "true" : "false") + ",\"page_sizes\":[" + sizes +
@@ -45,7 +47,7 @@ std::string Json(TLorvanePDFLibrary1112& Pdf, const std::string& File) {
 }  // namespace
 
 int InfoCommand(int argc, char** argv) {
-  TArgs args(argc, argv, {"--password", "--password-file"}, {"--help", "-h", "--json"});
+  TArgs args(argc, argv, {"--password", "--password-file"}, {"--help", "-h", "--json", "--verbose", "-v"});
   if (args.Has("--help") || args.Has("-h")) {
     std::fputs(kHelp, stdout);
     return kExitOk;
@@ -59,6 +61,7 @@ int InfoCommand(int argc, char** argv) {
   if (int rc = OpenDocument("info", pdf, input, *password); rc != kExitOk) return rc;
   const std::string report = args.Has("--json") ? Json(pdf, input.Shown()) : Text(pdf);
   std::fputs(report.c_str(), stdout);
+  if (args.Has("--verbose") || args.Has("-v")) ComplainWarnings("info", input.Shown(), pdf.GetDocumentWarnings());
   return kExitOk;
 }
 

@@ -64,8 +64,11 @@ int RenderCommand(int argc, char** argv) {
                            (error.empty() ? std::string() : ": " + error));
     return kExitRenderOrWrite;
   }
-  if (!error.empty() && (args.Has("--verbose") || args.Has("-v")) && !(args.Has("--quiet") || args.Has("-q")))
-    Complain("render", "warning: " + input.Shown() + ": " + error);
+  if ((args.Has("--verbose") || args.Has("-v")) && !(args.Has("--quiet") || args.Has("-q"))) {
+    if (!error.empty()) Complain("render", "warning: " + input.Shown() + ": " + error);
+    ComplainWarnings("render", input.Shown(), pdf.GetDocumentWarnings());
+    ComplainWarnings("render", input.Shown() + " page " + std::to_string(range->First), pdf.LastRenderWarnings());
+  }
   return kExitOk;
 }
 

@@ -6,13 +6,13 @@ namespace rastelle::frontend {
 
 namespace {
 constexpr std::array<TOutputFormat, 7> kFormats{{
-    {"bmp", 0, ".bmp"},
-    {"eps", 4, ".eps"},
-    {"gif", 6, ".gif"},
-    {"jpg", 1, ".jpg"},
-    {"png", 5, ".png"},
-    {"tif", 7, ".tif"},
-    {"tif-bw", 10, ".tif"},
+    {"bmp", roBMP, ".bmp"},
+    {"eps", roEPS, ".eps"},
+    {"gif", roGIF, ".gif"},
+    {"jpg", roJPEG, ".jpg"},
+    {"png", roPNG, ".png"},
+    {"tif", roTIFF, ".tif"},
+    {"tif-bw", roTIFFMono, ".tif"},
 }};
 }  // namespace
 

@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "pdf/codecs/RenderOption.h"
+
 namespace rastelle::frontend {
 
 struct TOutputFormat {
   std::string_view Name;       // as typed on the command line
-  int Option;                  // render option code of the facade
+  TRenderOption Option;
   std::string_view Extension;  // with the dot
 };
 

@@ -128,17 +128,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   }
 
   std::string Out;
-  for (int Option : {0, 1, 5, 6, 7, 10}) {
+  for (TRenderOption Option : {roBMP, roJPEG, roPNG, roGIF, roTIFF, roTIFFMono}) {
     Check(WriteRasterImage(Option, Bitmap, DPI, Flags >> 1, Flags, Out));
     Check(!Out.empty());
   }
 
-  Check(WriteRasterImage(5, Bitmap, DPI, 75, 0, Out));
+  Check(WriteRasterImage(roPNG, Bitmap, DPI, 75, 0, Out));
   TImage PNG;
   Check(ReadPNG(Out, PNG));
   ExpectSamePixels(Bitmap, PNG);
 
-  Check(WriteRasterImage(6, Bitmap, DPI, 75, 0, Out));
+  Check(WriteRasterImage(roGIF, Bitmap, DPI, 75, 0, Out));
   TImage GIF;
   Check(ReadGIF(Out, GIF));
   Check(GIF.Width == Width && GIF.Height == Height);

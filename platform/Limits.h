@@ -6,6 +6,12 @@
 
 namespace rastelle::limits {
 
+// --- warnings --------------------------------------------------------------------
+
+// Distinct warnings kept per document and per render; the rest are only counted. A list
+// longer than this tells a reader nothing more, and a hostile file must not grow it.
+inline constexpr std::size_t kMaxWarnings = 100;
+
 // --- numbers ---------------------------------------------------------------------
 
 // Numbers turned into an int (codes, paint types, colour components, rounded page

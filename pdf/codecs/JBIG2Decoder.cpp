@@ -40,7 +40,9 @@ bool TFPLJBIG2Decoder::GetScanline(int Row, std::span<std::uint8_t> Data) const 
 TBilevelImage DecodeJBIG2(std::span<const std::uint8_t> Data, const TJBIG2Params& Params,
                           const jbig2::TJBIG2Budget& Budget) {
   TFPLJBIG2Decoder Decoder(Budget);
-  if (!Decoder.LoadFromByteArray(Data, Params.Globals)) throw EPDFError(ekFormat, "JBIG2 data has no page to show.");
+  const bool loaded = Decoder.LoadFromByteArray(Data, Params.Globals);
+  if (Params.Warnings) Params.Warnings->insert(Params.Warnings->end(), Decoder.Warnings.begin(), Decoder.Warnings.end());
+  if (!loaded) throw EPDFError(ekFormat, "JBIG2 data has no page to show.");
   if ((Params.Width <= 0 || Params.Width == Decoder.FWidth) && (Params.Height <= 0 || Params.Height == Decoder.FHeight))
     return std::move(Decoder.FScanlines);
   const int W = Params.Width > 0 ? Params.Width : Decoder.FWidth;

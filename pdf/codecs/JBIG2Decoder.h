@@ -37,6 +37,7 @@ struct TJBIG2Params {
   std::span<const std::uint8_t> Globals;  // the JBIG2Globals stream's bytes, may be empty
   int Width = 0;                          // image Width and Height: the page is cut or
   int Height = 0;                         // padded (with 0) to them; 0 keeps the page size
+  std::vector<std::string>* Warnings = nullptr;  // receives what the decoder stepped over
 };
 
 // Decodes Data to a bilevel image (1 = black). Throws EPDFError when there is no page

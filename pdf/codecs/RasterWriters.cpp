@@ -12,7 +12,7 @@ namespace rastelle {
 
 namespace {
 
-bool WriteEncoded(int Option, const TPDFBitmap& Bitmap, double DPI, int JPEGQuality, std::string& Out) {
+bool WriteEncoded(TRenderOption Option, const TPDFBitmap& Bitmap, double DPI, int JPEGQuality, std::string& Out) {
   switch (Option) {
     case roJPEG: {
       TPDFJPEGImage JPEG;
@@ -41,7 +41,7 @@ bool WriteEncoded(int Option, const TPDFBitmap& Bitmap, double DPI, int JPEGQual
 
 }  // namespace
 
-bool WriteRasterImage(int Option, const TPDFBitmap& Bitmap, double DPI, int JPEGQuality, int MonoThreshold,
+bool WriteRasterImage(TRenderOption Option, const TPDFBitmap& Bitmap, double DPI, int JPEGQuality, int MonoThreshold,
                       std::string& Out) {
   Out.clear();
   switch (Option) {

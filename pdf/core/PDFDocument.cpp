@@ -68,6 +68,7 @@ void TPDFDocument::Reset() {
   FMaxObjNum = 0;
   FSecurity = TPDFSecurityHandler();
   FRepaired = FLinearized = FNoPagesDict = FWasEncrypted = false;
+  FWarnings.Clear();
   FPageTree = std::make_unique<TPDFPageTree>(*this, nullptr);
 }
 
@@ -231,6 +232,7 @@ void TPDFDocument::RepairScan() {
     for (const char* key : {"Root", "Info", "ID", "Encrypt"})
       if (TPDFObject* v = read->FindValueByKeyName(key); v && !FTrailer->FindValueByKeyName(key)) FTrailer->Add(key, v);
   FRepaired = true;
+  FWarnings.Add("the cross-reference table is damaged; the file was repaired by scanning it for objects");
   FObjectStreams.clear();
   BuildObjectTable({});
 }

@@ -11,6 +11,7 @@
 
 #include "pdf/core/PDFEncryption.h"
 #include "pdf/core/PDFStructure.h"
+#include "pdf/core/PDFWarnings.h"
 
 namespace rastelle {
 
@@ -97,6 +98,10 @@ class TPDFDocument {
   TPDFPageTree& PageTree() { return *FPageTree; }
   TPDFSharedStreams& SharedStreams() { return *FSharedStreams; }
   bool Repaired() const { return FRepaired; }
+  // What loading and reading objects repaired or skipped so far (objects are read when
+  // first used, so a render can add to it).
+  const TPDFWarnings& Warnings() const { return FWarnings; }
+  TPDFWarnings& Warnings() { return FWarnings; }
   bool Linearized() const { return FLinearized; }
   bool NoPagesDict() const { return FNoPagesDict; }
   const std::string& Version() const { return FVersion; }
@@ -174,6 +179,7 @@ class TPDFDocument {
   std::unique_ptr<TPDFSharedStreams> FSharedStreams;
   TPDFSecurityHandler FSecurity;
   bool FRepaired = false;
+  TPDFWarnings FWarnings;
   bool FLinearized = false;
   bool FNoPagesDict = false;
   bool FWasEncrypted = false;

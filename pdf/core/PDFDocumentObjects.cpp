@@ -40,6 +40,7 @@ TPDFObject* TPDFIndObj::Obj() {
   if (!value) {
     value = FParent->FStructure.NewNull();
     FDecodeError = true;
+    FParent->FWarnings.Add("object " + std::to_string(FObjNum) + " could not be read and was skipped");
   }
   FObj = value;
   FDecoded = true;

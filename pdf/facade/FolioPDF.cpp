@@ -215,6 +215,8 @@ int TFolioPDF::LastErrorCode() {
 
 int TFolioPDF::GetDocumentRepaired() { return FSelDoc && FSelDoc->Repaired() ? 1 : 0; }
 
+TPDFWarnings TFolioPDF::GetDocumentWarnings() const { return FSelDoc ? FSelDoc->Warnings() : TPDFWarnings(); }
+
 std::string TFolioPDF::GetDocumentVersion() { return FSelDoc ? FSelDoc->Version() : std::string(); }
 
 int TFolioPDF::GetDocumentEncrypted() { return FSelDoc && FSelDoc->WasEncrypted() ? 1 : 0; }
@@ -244,7 +246,7 @@ int TFolioPDF::SetJPEGQuality(int Quality) {
   return 1;
 }
 
-int TFolioPDF::Render(double DPI, int Page, int Options, std::string& Out) {
+int TFolioPDF::Render(double DPI, int Page, TRenderOption Options, std::string& Out) {
   const int count = PageCount();
   if (Page <= 0) Page = 1;
   if (Page > count) Page = count;
@@ -261,7 +263,7 @@ int TFolioPDF::Render(double DPI, int Page, int Options, std::string& Out) {
     auto& fonts = FFonts[FSelDoc];
     if (!fonts) fonts = std::make_shared<TPDFDocumentFonts>();
     request.Fonts = fonts;
-    return rastelle::RenderPageToStream(*FSelDoc, request, FLastRenderError, Out) ? 1 : 0;
+    return rastelle::RenderPageToStream(*FSelDoc, request, FLastRenderError, Out, &FLastRenderWarnings) ? 1 : 0;
   } catch (const std::bad_alloc&) {
     FLastRenderError = "Not enough memory to render the page";
     return 0;
@@ -273,8 +275,9 @@ int TFolioPDF::Render(double DPI, int Page, int Options, std::string& Out) {
   }
 }
 
-int TFolioPDF::RenderPageToFile(double DPI, int Page, int Options, const std::string& FileName) {
+int TFolioPDF::RenderPageToFile(double DPI, int Page, TRenderOption Options, const std::string& FileName) {
   FLastRenderError.clear();
+  FLastRenderWarnings.Clear();
   if (!FSelDoc) return 0;
   const int selected = FSelDoc->PageTree().Page();
   try {
@@ -295,8 +298,9 @@ int TFolioPDF::RenderPageToFile(double DPI, int Page, int Options, const std::st
   }
 }
 
-int TFolioPDF::RenderPageToStream(double DPI, int Page, int Options, std::ostream& Target) {
+int TFolioPDF::RenderPageToStream(double DPI, int Page, TRenderOption Options, std::ostream& Target) {
   FLastRenderError.clear();
+  FLastRenderWarnings.Clear();
   if (!FSelDoc) return 0;
   const int selected = FSelDoc->PageTree().Page();
   std::string bytes;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "pdf/codecs/RenderOption.h"
+#include "pdf/core/PDFWarnings.h"
 #include "pdf/render/GDIPlusSettings.h"
 
 namespace rastelle {
@@ -46,14 +48,19 @@ class TFolioPDF {
   // the page does not exist.
   double ResolutionForLongerSide(int Page, int Pixels);
 
-  int RenderPageToFile(double DPI, int Page, int Options, const std::string& FileName);
-  int RenderPageToStream(double DPI, int Page, int Options, std::ostream& Target);
+  int RenderPageToFile(double DPI, int Page, TRenderOption Options, const std::string& FileName);
+  int RenderPageToStream(double DPI, int Page, TRenderOption Options, std::ostream& Target);
 
   int LastErrorCode();  // reading resets it to 0
   // After a load that failed with kErrPassword: true when no password can open the
   // document because its encryption method is not supported.
   bool LastLoadEncryptionUnsupported() const { return FLastLoadEncryptionUnsupported; }
   std::string LastRenderError() const { return FLastRenderError; }
+  // What the last render repaired, skipped or substituted (cleared by each render).
+  const TPDFWarnings& LastRenderWarnings() const { return FLastRenderWarnings; }
+  // What loading the selected document, and reading its objects since, repaired or
+  // skipped; empty without a document.
+  TPDFWarnings GetDocumentWarnings() const;
 
   int SelectDocument(int DocumentID);
   int SelectedDocument();
@@ -84,7 +91,7 @@ class TFolioPDF {
   int HandleOf(const TPDFDocument* Doc);
   TPDFDocument* ResolveDocument(int Handle) const;
   void Select(TPDFDocument* Doc);
-  int Render(double DPI, int Page, int Options, std::string& Out);
+  int Render(double DPI, int Page, TRenderOption Options, std::string& Out);
   std::string BlankDocumentSource() const;
 
   std::vector<std::unique_ptr<TPDFDocument>> FDocs;
@@ -95,6 +102,7 @@ class TFolioPDF {
   int FLastErrorCode = 0;
   bool FLastLoadEncryptionUnsupported = false;
   std::string FLastRenderError;
+  TPDFWarnings FLastRenderWarnings;
   std::vector<const TPDFDocument*> FIntCasts;
   TGDIPlusSettings FGDIPlusSettings;
   int FJPEGQuality = 75;

@@ -119,6 +119,10 @@ std::shared_ptr<TPDFTextFont> TPDFDocumentFonts::Select(TPDFObject* FontResource
   return Font;
 }
 
+std::string TPDFCollectionTextFont::StandIn() const {
+  return FType3 || FRecord.Embedded || FRecord.StandardRow > 0 ? std::string() : FRecord.FontName;
+}
+
 TPDFFontSelector MakeDocumentFontSelector(std::shared_ptr<TPDFDocumentFonts> Fonts) {
   return [Fonts = std::move(Fonts)](TPDFObject* FontResource) { return Fonts->Select(FontResource); };
 }

@@ -36,6 +36,7 @@ class TPDFCollectionTextFont : public TPDFTextFont {
   void AddGlyphPath(TPDFDevice& Device, std::uint32_t Code, const TPDFXForm& GlyphToDevice) override;
   std::string GlyphProcedure(std::uint32_t Code) const override;
   TPDFObject* GlyphResources() const override;
+  std::string StandIn() const override;
 
   const TPDFFontCollectionData& Record() const noexcept { return FRecord; }
   // The glyph key of a code (empty: nothing to draw).

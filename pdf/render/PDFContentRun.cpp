@@ -48,6 +48,21 @@ bool LooksNumeric(std::string_view T) {
   return !T.empty() && (std::isdigit(static_cast<unsigned char>(T[0])) || T[0] == '-' || T[0] == '+' || T[0] == '.');
 }
 
+// Numbers, names, strings, dictionaries and the keywords that are values; any other word
+// is an operator.
+bool IsOperand(std::string_view T) {
+  return LooksNumeric(T) || T[0] == '/' || T[0] == '(' || T[0] == '<' || T[0] == ']' || T == "true" || T == "false" || T == "null";
+}
+
+// A word of the content as a message can show it: at most 32 bytes, other than printable
+// ASCII as '?'.
+std::string Printable(std::string_view Word) {
+  std::string text(Word.substr(0, 32));
+  for (char& c : text)
+    if (c < 0x20 || c > 0x7E) c = '?';
+  return text;
+}
+
 // Nearest, halves to even; out-of-range values are clamped first.
 int RoundCode(double V) { return static_cast<int>(std::nearbyint(std::clamp(V, -1e6, 1e6))); }
 
@@ -93,28 +108,55 @@ std::string StringBytes(std::string_view Token) {
 }
 
 enum TOp {
-  opNone, opq, opQ, opcm, opw, opJ, opj, opM, opd, opri, opd1, opgs, opm, opl, opc, opv, opy, oph, opre,
+  opq, opQ, opcm, opw, opJ, opj, opM, opd, opri, opd1, opgs, opm, opl, opc, opv, opy, oph, opre,
   opS, ops, opf, opfstar, opB, opBstar, opb, opbstar, opn, opW, opWstar, opBT, opTc, opTw, opTz, opTL, opTs,
   opTr, opTf, opTd, opTD, opTm, opTstar, opTj, opTJ, opQuote, opDQuote, opArray, opCS, opcs, opG, opg, opRG,
   oprg, opK, opk, opSC, opsc, opSCN, opscn, opsh, opDo, opBI, opBMC, opBDC, opEMC, opIgnored,
 };
 
-const std::unordered_map<std::string_view, TOp>& OperatorTable() {
-  static const std::unordered_map<std::string_view, TOp> table{
-      {"q", opq},     {"Q", opQ},     {"cm", opcm},   {"w", opw},      {"J", opJ},       {"j", opj},
-      {"M", opM},     {"d", opd},     {"ri", opri},   {"i", opIgnored}, {"d0", opIgnored}, {"d1", opd1},
-      {"gs", opgs},   {"m", opm},     {"l", opl},     {"c", opc},      {"v", opv},       {"y", opy},
-      {"h", oph},     {"re", opre},   {"S", opS},     {"s", ops},      {"f", opf},       {"F", opf},
-      {"f*", opfstar}, {"B", opB},    {"B*", opBstar}, {"b", opb},     {"b*", opbstar},  {"n", opn},
-      {"W", opW},     {"W*", opWstar}, {"BT", opBT},  {"ET", opIgnored}, {"Tc", opTc},   {"Tw", opTw},
-      {"Tz", opTz},   {"TL", opTL},   {"Ts", opTs},   {"Tr", opTr},    {"Tf", opTf},     {"Td", opTd},
-      {"TD", opTD},   {"Tm", opTm},   {"T*", opTstar}, {"Tj", opTj},   {"TJ", opTJ},     {"'", opQuote},
-      {"\"", opDQuote}, {"[", opArray}, {"CS", opCS}, {"cs", opcs},    {"G", opG},       {"g", opg},
-      {"RG", opRG},   {"rg", oprg},   {"K", opK},     {"k", opk},      {"SC", opSC},     {"sc", opsc},
-      {"SCN", opSCN}, {"scn", opscn}, {"sh", opsh},   {"Do", opDo},    {"BI", opBI},     {"BMC", opBMC},
-      {"BDC", opBDC}, {"EMC", opEMC},
+// The operators count their own operands: colour components depend on the colour space,
+// an array gathers up to its "]", an inline image reads on to its "EI".
+constexpr int kOwnCount = -1;
+
+// An operator and the operands it takes (an array counts as one).
+struct TOperator {
+  TOp Op;
+  int Operands;
+};
+
+const std::unordered_map<std::string_view, TOperator>& OperatorTable() {
+  static const std::unordered_map<std::string_view, TOperator> table{
+      {"q", {opq, 0}},           {"Q", {opQ, 0}},          {"cm", {opcm, 6}},       {"w", {opw, 1}},
+      {"J", {opJ, 1}},           {"j", {opj, 1}},          {"M", {opM, 1}},         {"d", {opd, 2}},
+      {"ri", {opri, 1}},         {"i", {opIgnored, 1}},    {"gs", {opgs, 1}},       {"d0", {opIgnored, 2}},
+      {"d1", {opd1, 6}},         {"m", {opm, 2}},          {"l", {opl, 2}},         {"c", {opc, 6}},
+      {"v", {opv, 4}},           {"y", {opy, 4}},          {"h", {oph, 0}},         {"re", {opre, 4}},
+      {"S", {opS, 0}},           {"s", {ops, 0}},          {"f", {opf, 0}},         {"F", {opf, 0}},
+      {"f*", {opfstar, 0}},      {"B", {opB, 0}},          {"B*", {opBstar, 0}},    {"b", {opb, 0}},
+      {"b*", {opbstar, 0}},      {"n", {opn, 0}},          {"W", {opW, 0}},         {"W*", {opWstar, 0}},
+      {"BT", {opBT, 0}},         {"ET", {opIgnored, 0}},   {"Tc", {opTc, 1}},       {"Tw", {opTw, 1}},
+      {"Tz", {opTz, 1}},         {"TL", {opTL, 1}},        {"Ts", {opTs, 1}},       {"Tr", {opTr, 1}},
+      {"Tf", {opTf, 2}},         {"Td", {opTd, 2}},        {"TD", {opTD, 2}},       {"Tm", {opTm, 6}},
+      {"T*", {opTstar, 0}},      {"Tj", {opTj, 1}},        {"TJ", {opTJ, 1}},       {"'", {opQuote, 1}},
+      {"\"", {opDQuote, 3}},     {"[", {opArray, kOwnCount}}, {"CS", {opCS, 1}},    {"cs", {opcs, 1}},
+      {"G", {opG, 1}},           {"g", {opg, 1}},          {"RG", {opRG, 3}},       {"rg", {oprg, 3}},
+      {"K", {opK, 4}},           {"k", {opk, 4}},          {"SC", {opSC, kOwnCount}}, {"sc", {opsc, kOwnCount}},
+      {"SCN", {opSCN, kOwnCount}}, {"scn", {opscn, kOwnCount}}, {"sh", {opsh, 1}},  {"Do", {opDo, 1}},
+      {"BI", {opBI, kOwnCount}}, {"BMC", {opBMC, 1}},      {"BDC", {opBDC, 2}},     {"EMC", {opEMC, 0}},
+      {"MP", {opIgnored, 1}},    {"DP", {opIgnored, 2}},   {"BX", {opIgnored, 0}},  {"EX", {opIgnored, 0}},
   };
   return table;
+}
+
+// The items of an array operand as written ("[1 2]" or, at the end of the content, "[1 2"):
+// the tokens between its brackets.
+std::vector<std::string> ArrayItems(std::string_view Array) {
+  std::vector<std::string> items;
+  if (Array.empty() || Array[0] != '[') return items;
+  TPDFContentTokenizer t(Array.substr(1));
+  std::string_view tok;
+  while (t.Next(tok) && tok != "]") items.emplace_back(tok);
+  return items;
 }
 
 }  // namespace
@@ -199,9 +241,35 @@ void TPDFContentRun::Execute() {
   while (FTokens.Next(tok)) {
     if (progress) R.ContentProgress(FTokens.TokenStart(), FContent.size());
     const auto it = table.find(tok);
-    if (it == table.end() || it->second == opNone) Push(tok);
-    else Dispatch(tok);
+    if (it != table.end()) {
+      RunOperator(tok, it->second.Op, it->second.Operands);
+    } else if (IsOperand(tok)) {
+      Push(tok);
+    } else {
+      // Skipped; its operands stay for the next operator, which takes the last it needs.
+      R.Warn("unknown operator " + Printable(tok) + " skipped");
+    }
   }
+}
+
+void TPDFContentRun::RunOperator(std::string_view Name, int Op, int Operands) {
+  if (Op == opArray) return PushArray();
+  // Too few operands: the operator is skipped. Too many: the last ones are its own.
+  if (Operands != kOwnCount && FOperands.size() < static_cast<std::size_t>(Operands)) {
+    R.Warn("operator " + std::string(Name) + " with too few operands skipped");
+    return ClearOperands();
+  }
+  if (Operands != kOwnCount) FOperands.erase(FOperands.begin(), FOperands.end() - Operands);
+  Dispatch(Op);
+  ClearOperands();
+}
+
+void TPDFContentRun::PushArray() {
+  const std::size_t start = FTokens.TokenStart();
+  std::string_view tok;
+  while (FTokens.Next(tok) && tok != "]") {
+  }
+  Push(FContent.substr(start, FTokens.Position() - start));
 }
 
 TPDFPoint TPDFContentRun::Device(double X, double Y) const { return Transform(R.Matrix(), {X, Y}); }
@@ -564,8 +632,22 @@ void TPDFContentRun::SetColor(bool Fill) {
     const std::string name = NameText(PopString());
     const std::size_t colon = space.find(':');
     space = (colon == std::string::npos ? space : space.substr(0, colon)) + ":" + name;
+  } else if (FOperands.size() < ComponentCount(space)) {
+    R.Warn("colour with too few components skipped");
+    return;
   }
   SetColorIn(Fill, space);
+}
+
+std::size_t TPDFContentRun::ComponentCount(const std::string& Space) {
+  TPDFColorSpaceCache& spaces = R.ColorSpaces();
+  if (Space == "DeviceGray") return 1;
+  if (Space == "DeviceRGB") return 3;
+  if (Space == "DeviceCMYK") return 4;
+  if (spaces.Separation(Space) || spaces.Indexed(Space)) return 1;
+  if (auto* devn = spaces.DeviceN(Space)) return static_cast<std::size_t>(std::clamp(devn->ComponentCount(), 0, 32));
+  if (spaces.Lab(Space)) return 3;
+  return 0;  // patterns: a name, or nothing
 }
 
 void TPDFContentRun::ShadingFill(const std::string& Name) {
@@ -831,9 +913,9 @@ void TPDFContentRun::PaintText(bool Paint) {
 
 // --- dispatch ------------------------------------------------------------------------------
 
-void TPDFContentRun::Dispatch(std::string_view Op) {
+void TPDFContentRun::Dispatch(int Op) {
   TPDFDevice& c = D;
-  switch (OperatorTable().at(Op)) {
+  switch (static_cast<TOp>(Op)) {
     case opq: SaveState(); break;
     case opQ: RestoreState(); break;
     case opcm: {
@@ -848,13 +930,8 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
     case opM: S.MiterLimit = PopNumber(); break;
     case opd: {
       const double phase = PopNumber();
-      std::string array;
-      // The items pushed by "[" sit below the phase; join them back.
-      const std::size_t n = std::min(FArrayCount, FOperands.size());
-      for (std::size_t i = FOperands.size() - n; i < FOperands.size(); ++i) array += FOperands[i] + ' ';
-      FOperands.resize(FOperands.size() - n);
-      FArrayCount = 0;
-      SetDash(array, phase);
+      const std::string array = PopString();
+      SetDash(!array.empty() && array[0] == '[' ? array : std::string(), phase);
       break;
     }
     case opri: PopString(); break;
@@ -880,7 +957,7 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
       break;
     }
     case opc: case opv: case opy: {
-      const TOp op = OperatorTable().at(Op);
+      const auto op = static_cast<TOp>(Op);
       const int count = op == opc ? 6 : 4;
       double v[6];
       for (int i = count - 1; i >= 0; --i) v[i] = PopNumber();
@@ -927,10 +1004,15 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
     case opTL: S.TextLeading = PopNumber(); break;
     case opTs: S.TextRise = PopNumber(); break;
     case opTr: S.TextRenderingMode = std::clamp(RoundCode(PopNumber()), 0, 7); break;
-    case opTf: S.TextSize = PopNumber(); S.TextFont = PopString(); SelectFont(); break;
+    case opTf:
+      S.TextSize = PopNumber();
+      S.TextFont = PopString();
+      SelectFont();
+      if (FFont && !FFont->StandIn().empty()) R.Warn("font " + FFont->StandIn() + " is not embedded; an installed font stands in");
+      break;
     case opTd: case opTD: {
       const double ty = PopNumber(), tx = PopNumber();
-      if (OperatorTable().at(Op) == opTD) S.TextLeading = -ty;
+      if (Op == opTD) S.TextLeading = -ty;
       S.TLM = Multiply(Translate(tx, ty), S.TLM);
       S.TM = S.TLM;
       break;
@@ -942,15 +1024,8 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
       break;
     }
     case opTstar: NextLine(); break;
-    case opTj: FArrayCount = 1; ShowText({PopString()}); break;
-    case opTJ: {
-      const std::size_t n = std::min(FArrayCount, FOperands.size());
-      std::vector<std::string> items(FOperands.end() - static_cast<std::ptrdiff_t>(n), FOperands.end());
-      FOperands.resize(FOperands.size() - n);
-      FArrayCount = 0;
-      ShowText(items);
-      break;
-    }
+    case opTj: ShowText({PopString()}); break;
+    case opTJ: ShowText(ArrayItems(PopString())); break;
     case opQuote: NextLine(); ShowText({PopString()}); break;
     case opDQuote: {
       std::string str = PopString();
@@ -958,15 +1033,6 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
       S.WordSpacing = PopNumber();
       NextLine();
       ShowText({str});
-      break;
-    }
-    case opArray: {
-      std::string_view tok;
-      FArrayCount = 0;
-      while (FTokens.Next(tok) && tok != "]") {
-        Push(tok);
-        ++FArrayCount;
-      }
       break;
     }
     case opCS: S.StrokeColorSpace = DescriptorOf(PopString()); break;
@@ -998,7 +1064,7 @@ void TPDFContentRun::Dispatch(std::string_view Op) {
         FMarked.pop_back();
       }
       break;
-    case opIgnored: case opNone: break;
+    case opArray: case opIgnored: break;
   }
 }
 

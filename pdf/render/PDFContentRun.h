@@ -50,8 +50,13 @@ class TPDFContentRun {
   std::size_t TokenPosition() const noexcept { return FTokens.TokenStart() + 1; }
 
  private:
-  void Dispatch(std::string_view Op);
+  // Op of the operator table, run with its operand count checked (Operands: how many it
+  // takes, or that it counts them itself).
+  void RunOperator(std::string_view Name, int Op, int Operands);
+  void Dispatch(int Op);
   void Push(std::string_view Token);
+  // An array operand: the text from "[" through its "]" as one operand.
+  void PushArray();
   double PopNumber();
   std::string PopString();
   void ClearOperands() { FOperands.clear(); }
@@ -84,6 +89,8 @@ class TPDFContentRun {
   // The descriptor of the space an uncoloured pattern's colour is given in ("" when none).
   std::string PatternBaseDescriptor(TPDFObject* Base, const std::string& Name);
   void SetColorIn(bool Fill, const std::string& Space);
+  // The components a colour in the space takes (a pattern: none).
+  std::size_t ComponentCount(const std::string& Space);
   void ShadingFill(const std::string& Name);
 
   // XObjects and optional content
@@ -119,7 +126,6 @@ class TPDFContentRun {
   std::vector<bool> FMarked;
   bool FVisible = true;
   bool FPathOpen = false;
-  std::size_t FArrayCount = 0;
   bool FUncoloured = false;
   // A glyph procedure run for the text clip: paths are gathered, nothing is painted.
   bool FCollectOnly = false;

@@ -467,6 +467,7 @@ void TPDFImageDecoder::DecodeBilevel(std::string_view Data, bool JBIG2, TPDFDict
     jp.Globals = std::span(reinterpret_cast<const std::uint8_t*>(globals.data()), globals.size());
     jp.Width = FWidth;
     jp.Height = FHeight;
+    jp.Warnings = &FWarnings;
     image = DecodeJBIG2(bytes, jp);
     palette = JBIG2Palette(pp);
   } else {

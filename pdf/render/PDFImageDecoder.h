@@ -71,6 +71,7 @@ class TPDFImageDecoder {
   std::vector<int> FMaskColor;   // colour-key ranges
   TImagePicture FPicture;        // the converted image
   TImagePicture FMaskBitmap;     // the mask's coverage in Alpha (255 shows the image)
+  std::vector<std::string> FWarnings;  // what decoding stepped over, in the decoder's words
 
  private:
   void Load(TPDFDictionary& Dict, std::string Data, TPDFDictionary* Resources, bool Inline);

@@ -15,6 +15,7 @@ class TPDFImageCache;
 class TPDFStream;
 class TPDFStructure;
 class TPDFDictionary;
+class TPDFWarnings;
 
 struct TPDFImageDrawState {
   TPDFXForm CTM;                 // user space (the unit square of the image) to device
@@ -26,13 +27,14 @@ struct TPDFImageDrawState {
 // Decodes (once for the page, through Cache) and draws an image XObject on Device. An
 // image whose bitmap cannot be set up is skipped with "Error rendering image" in Error;
 // an exception raised while decoding image data propagates and ends the content run.
+// What decoding stepped over or skipped goes to Warnings.
 void DrawPDFImage(TPDFImageCache& Cache, TPDFSimpleColorManager& ColorManager, TPDFDevice& Device,
-                  TPDFStream& Image, const TPDFImageDrawState& State, std::string& Error);
+                  TPDFStream& Image, const TPDFImageDrawState& State, std::string& Error, TPDFWarnings& Warnings);
 
 // Reads the inline image whose dictionary starts at Pos (0-based, just after "BI") of
 // Content, draws it, and returns the position just after its "EI".
 std::size_t DrawPDFInlineImage(TPDFStructure& Structure, TPDFSimpleColorManager& ColorManager, TPDFDevice& Device,
                                std::string_view Content, std::size_t Pos, const TPDFImageDrawState& State,
-                               std::string& Error);
+                               std::string& Error, TPDFWarnings& Warnings);
 
 }  // namespace rastelle

@@ -138,6 +138,7 @@ void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W,
 
 bool TPDFRenderer::Render() {
   FErrorDesc.clear();
+  FWarnings.Clear();
   FNestedContentBytes = 0;
   FColorManager.FFixedGamma = FSettings.Drawing.UseGammaCorrection;
   double& dpi = FSettings.DPI;
@@ -364,13 +365,13 @@ void TPDFRenderer::RunGlyphProcedure(const TPDFNestedRun& Run) {
 void TPDFRenderer::DrawImage(TPDFStream& Image, const TPDFImageDrawState& State) {
   if (!FImageCollection) FImageCollection = std::make_shared<TPDFImageCache>();
   FImageCollection->SetPage(FPageDict);
-  DrawPDFImage(*FImageCollection, FColorManager, *FDevice, Image, State, FErrorDesc);
+  DrawPDFImage(*FImageCollection, FColorManager, *FDevice, Image, State, FErrorDesc, FWarnings);
 }
 
 std::size_t TPDFRenderer::DrawInlineImage(std::string_view Content, std::size_t Pos, const TPDFImageDrawState& State,
                                           bool Draw) {
   if (!Draw) return ReadInlineImage(FDocument->Structure(), Content, Pos).End;
-  return DrawPDFInlineImage(FDocument->Structure(), FColorManager, *FDevice, Content, Pos, State, FErrorDesc);
+  return DrawPDFInlineImage(FDocument->Structure(), FColorManager, *FDevice, Content, Pos, State, FErrorDesc, FWarnings);
 }
 
 // --- annotations ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/core/PDFWarnings.h"
 #include "pdf/core/PDFXForm.h"
 #include "pdf/render/ColorManager.h"
 #include "pdf/render/PDFColorSpaceCache.h"
@@ -68,6 +69,8 @@ class TPDFRenderer final : private TPDFRunContext {
   // device pixels: where the shading patterns it uses are placed.
   TPDFXForm FContentBase;
   std::string FErrorDesc;
+  // What this render repaired, skipped or substituted; the document keeps its own.
+  TPDFWarnings FWarnings;
   bool FDrawingAnnot = false;
   // Called with the percentage of the page content read, each time it grows.
   std::function<void(int Percent)> OnProgress;
@@ -148,6 +151,7 @@ class TPDFRenderer final : private TPDFRunContext {
   void DrawImage(TPDFStream& Image, const TPDFImageDrawState& State) override;
   std::size_t DrawInlineImage(std::string_view Content, std::size_t Pos, const TPDFImageDrawState& State,
                               bool Draw) override;
+  void Warn(std::string Text) override { FWarnings.Add(std::move(Text)); }
 
   TPDFColorSpaceCache FColorSpaces{FColorManager};
   TPDFDevice* FDevice = nullptr;

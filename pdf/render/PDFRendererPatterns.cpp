@@ -89,6 +89,7 @@ void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
   shape.Knockout = true;
   if (cell.RenderSource(Cell, box[0], box[1], width, height, Pattern.IsUncoloured() ? &shape : nullptr))
     Pattern.FTileImageData = std::move(cell.FBitmap);
+  FWarnings.Merge(cell.FWarnings);
 }
 
 bool TPDFRenderer::RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth,

@@ -67,6 +67,8 @@ class TPDFRunContext {
   virtual void DrawImage(TPDFStream& Image, const TPDFImageDrawState& State) = 0;
   virtual std::size_t DrawInlineImage(std::string_view Content, std::size_t Pos, const TPDFImageDrawState& State,
                                       bool Draw) = 0;
+  // Records what the run repaired, skipped or substituted (kept once per text).
+  virtual void Warn(std::string Text) = 0;
 
  protected:
   ~TPDFRunContext() = default;

@@ -50,6 +50,9 @@ class TPDFTextFont {
   // nothing) and the resources it runs with (nullptr: those of the enclosing run).
   virtual std::string GlyphProcedure(std::uint32_t Code) const { return {}; }
   virtual TPDFObject* GlyphResources() const { return nullptr; }
+  // The name of the font drawn in place of a font whose program the file lacks and which
+  // is none of the standard fonts; empty when the font is drawn as the file means it.
+  virtual std::string StandIn() const { return {}; }
 };
 
 // Chooses the font for a font resource value (a font dictionary, or a reference to

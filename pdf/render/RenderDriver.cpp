@@ -10,13 +10,13 @@ namespace rastelle {
 
 namespace {
 
-TPDFRenderDest DestinationFor(int Options) {
+TPDFRenderDest DestinationFor(TRenderOption Options) {
   switch (Options) {
-    case 2: return rdWMF;
-    case 3: return rdEMF;
-    case 4: return rdEPS;
-    case 8: return rdEMFPlus;
-    case 9: return rdHTML5;
+    case roWMF: return rdWMF;
+    case roEMF: return rdEMF;
+    case roEPS: return rdEPS;
+    case roEMFPlus: return rdEMFPlus;
+    case roHTML5: return rdHTML5;
     default: return rdBitmap;
   }
 }
@@ -24,7 +24,7 @@ TPDFRenderDest DestinationFor(int Options) {
 }  // namespace
 
 bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, std::string& RenderError,
-                        std::string& Out) {
+                        std::string& Out, TPDFWarnings* Warnings) {
   TPageBudget budget;
   TPDFRenderer renderer(Document);
   renderer.FSettings = Request.Render;
@@ -34,6 +34,7 @@ bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, s
   renderer.FPageDict = Document.PageTree().GetPage(Request.PageNum);
   const bool rendered = renderer.Render();
   RenderError = renderer.FErrorDesc;
+  if (Warnings) *Warnings = renderer.FWarnings;
   if (!rendered) return false;
   if (renderer.FSettings.Destination == rdEPS) {
     renderer.FEPS->SaveToStream(Out);

@@ -6,20 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "pdf/codecs/RenderOption.h"
 #include "pdf/render/PDFRenderSettings.h"
 #include "pdf/render/PDFRenderer.h"
 
 namespace rastelle {
 
 class TPDFDocument;
-
-// Options codes beyond the raster writers' own.
-inline constexpr int kRenderOptionEPS = 4;
+class TPDFWarnings;
 
 struct TRenderRequest {
   TRenderRequest() { Render.DPI = 110; }
   int PageNum = 1;
-  int Options = 5;
+  TRenderOption Options = roPNG;
   // Handed to the renderer whole; its destination follows from Options.
   TPDFRenderSettings Render;
   int JPEGQuality = 75;
@@ -33,7 +32,8 @@ struct TRenderRequest {
 // of the first rendering failure (empty when none). False when nothing usable was
 // written (an output format that is not built, a page too large to hold, an encoder
 // failure); a failure inside the page content still writes the partial picture.
+// Warnings, when given, receives what the render repaired, skipped or substituted.
 bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, std::string& RenderError,
-                        std::string& Out);
+                        std::string& Out, TPDFWarnings* Warnings = nullptr);
 
 }  // namespace rastelle

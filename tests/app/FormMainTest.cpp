@@ -650,7 +650,7 @@ class FormMainTest : public QObject {
     QCOMPARE(pdf.LoadFromFile(file.toStdString(), ""), 1);
     QVERIFY(pdf.PageCount() >= 2);
     std::ostringstream page;
-    QCOMPARE(pdf.RenderPageToStream(20, 1, 0, page), 1);
+    QCOMPARE(pdf.RenderPageToStream(20, 1, rastelle::roBMP, page), 1);
     if (RunCommand("command -v pdfinfo").Exit == 0)
       QCOMPARE(RunCommand("pdfinfo " + ShellQuote(file.toStdString())).Exit, 0);
   }

@@ -215,6 +215,37 @@ TEST_F(CliOptions, SkipExistingResumesAnInterruptedBatch) {
   EXPECT_TRUE(fs::exists(FDir / "out" / "doc_2.bmp"));
 }
 
+TEST_F(CliOptions, VerboseAndJsonTellWhatWasRepairedOrSkipped) {
+  const std::string content = "xyz 0 0 10 10 re f xyz";
+  std::string pdf = testing::MiniPDF(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Contents 4 0 R >>",
+       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+  // The cross-reference table blanked out: the file is read by scanning it.
+  const std::size_t t0 = pdf.rfind("\nxref\n") + 1, t1 = pdf.find("trailer", t0);
+  for (std::size_t i = t0; i < t1; ++i)
+    if (pdf[i] != '\n') pdf[i] = ' ';
+  const std::string doc = ShellQuote(Write("damaged.pdf", pdf));
+  const std::string repaired = "the cross-reference table is damaged; the file was repaired by scanning it for objects";
+
+  const auto info = Cli("info " + doc + " --json");
+  EXPECT_NE(info.Out.find("\"warnings\":[\"" + repaired + "\"]"), std::string::npos) << info.Out;
+  const auto quiet = Cli("render " + doc + " --format bmp -o " + ShellQuote((FDir / "a.bmp").string()));
+  EXPECT_EQ(quiet.Exit, 0) << quiet.Err;
+  EXPECT_EQ(quiet.Err, "");
+  const auto render = Cli("render " + doc + " --format bmp --verbose -o " + ShellQuote((FDir / "b.bmp").string()));
+  const auto convert = Cli("convert " + doc + " --format bmp --verbose --quiet -o " + ShellQuote((FDir / "out").string()));
+  const auto verbose = Cli("convert " + doc + " --format bmp --verbose --overwrite -o " + ShellQuote((FDir / "out").string()));
+  for (const auto& r : {render, verbose}) {
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_NE(r.Err.find(repaired), std::string::npos) << r.Err;
+    const std::size_t unknown = r.Err.find("page 1: unknown operator xyz skipped\n");
+    EXPECT_NE(unknown, std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find("unknown operator", unknown + 9), std::string::npos) << "once only:\n" << r.Err;
+  }
+  EXPECT_EQ(convert.Err, "");  // --quiet wins
+}
+
 TEST_F(CliOptions, JsonReportsForScripts) {
   const std::string doc = Write("doc.pdf", testing::PagesPDF(2, "[0 0 300 200]", "/Rotate 90"));
   const auto info = Cli("info " + ShellQuote(doc) + " --json");

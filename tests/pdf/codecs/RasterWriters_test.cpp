@@ -17,7 +17,7 @@ namespace {
 using TDecoder = test::TDecodedImage (*)(const std::string&);
 
 struct TFormat {
-  int Option;
+  TRenderOption Option;
   std::string Magic;
   TDecoder Decode;
   int Tolerance;  // per channel; 0 = lossless
@@ -69,7 +69,7 @@ TEST(WriteRasterImage, EveryOptionWritesADecodableFile) {
 TEST(WriteRasterImage, OptionsWithoutARasterWriterGiveNothing) {
   for (int Option : {-1, 2, 3, 4, 8, 9, 11, 12, 1000}) {
     std::string Out = "stale";
-    EXPECT_FALSE(WriteRasterImage(Option, kPage, 110, 75, 0, Out)) << Option;
+    EXPECT_FALSE(WriteRasterImage(static_cast<TRenderOption>(Option), kPage, 110, 75, 0, Out)) << Option;
     EXPECT_TRUE(Out.empty());
   }
 }

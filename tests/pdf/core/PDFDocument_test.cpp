@@ -128,6 +128,7 @@ TEST(PDFDocument, StartXRefSlightlyOffAndBlankedTables) {
   TPDFDocument a;
   ASSERT_EQ(a.LoadFromString(off, ""), lrOkay);
   EXPECT_FALSE(a.Repaired());
+  EXPECT_TRUE(a.Warnings().Empty());
 
   std::string blank = PagesPDF(2);
   const std::size_t t0 = blank.rfind("\nxref\n") + 1, t1 = blank.find("trailer", t0);
@@ -136,12 +137,24 @@ TEST(PDFDocument, StartXRefSlightlyOffAndBlankedTables) {
   TPDFDocument b;
   ASSERT_EQ(b.LoadFromString(blank, ""), lrOkay);
   EXPECT_TRUE(b.Repaired());
+  EXPECT_TRUE(b.Warnings().Contains("repaired")) << ::testing::PrintToString(b.Warnings().Messages());
   EXPECT_EQ(b.PageCount(), 2);
 
   std::string noTrailer = blank;
   noTrailer.replace(noTrailer.find("trailer"), 7, "       ");
   TPDFDocument c;
   EXPECT_EQ(c.LoadFromString(noTrailer, ""), lrError);
+}
+
+TEST(PDFDocument, UnreadableObjectReadsAsNullWithOneWarning) {
+  std::string pdf = MiniPDF({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>", "<< /A 1 >>"});
+  pdf.replace(pdf.find("3 0 obj"), 7, "3 0 bad");
+  TPDFDocument doc;
+  ASSERT_EQ(doc.LoadFromString(pdf, ""), lrOkay);
+  EXPECT_TRUE(doc.Warnings().Empty());
+  EXPECT_FALSE(PDFAs<TPDFDictionary>(doc.GetIndirectObject(3)));
+  EXPECT_FALSE(PDFAs<TPDFDictionary>(doc.GetIndirectObject(3)));
+  EXPECT_EQ(doc.Warnings().Messages(), std::vector<std::string>{"object 3 could not be read and was skipped"});
 }
 
 // A document whose only cross-reference section is a stream written with CR line ends

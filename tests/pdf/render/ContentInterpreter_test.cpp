@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ using rastelle::testing::OnePagePDF;
 struct TRun {
   std::vector<std::string> Lines;
   std::string Error;
+  TPDFWarnings Warnings;
 };
 
 TRun RenderPDF(const std::string& Pdf, double DPI = 72, std::vector<TFPLOCGState> OCG = {}, bool UseOCProperties = false) {
@@ -35,7 +37,7 @@ TRun RenderPDF(const std::string& Pdf, double DPI = 72, std::vector<TFPLOCGState
   r.FPageDict = doc.PageTree().GetPage(1);
   r.FSettings.OCGStates = UseOCProperties ? DefaultOCGStates(doc) : OCG;
   r.Render();
-  return {canvas.Lines(), r.FErrorDesc};
+  return {canvas.Lines(), r.FErrorDesc, r.FWarnings};
 }
 
 TRun RenderContent(const std::string& Content, const std::string& Resources = "<< >>",
@@ -223,7 +225,7 @@ TEST(ContentInterpreter, ExceptionEndsTheRunWithItsPosition) {
   r.FontSelector = [](TPDFObject*) -> std::shared_ptr<TPDFTextFont> { throw std::runtime_error("bad font"); };
   EXPECT_TRUE(r.Render());
   EXPECT_EQ(r.FErrorDesc, "Rendering exception: bad font\r\nToken position 18");
-  EXPECT_EQ(Painted({canvas.Lines(), ""}), "");
+  EXPECT_EQ(Painted({canvas.Lines(), "", {}}), "");
 }
 
 TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
@@ -253,6 +255,112 @@ TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
   ASSERT_EQ(moves.size(), 2u) << canvas.Text();
   EXPECT_EQ(moves[0], "MoveTo 10 50");
   EXPECT_EQ(moves[1], "MoveTo 5 50");
+}
+
+TEST(ContentInterpreter, UnknownOperatorIsWarnedAboutOnce) {
+  // The operands around it stay for the next operator.
+  const TRun run = RenderContent("xyz 1 0 xyz 0 rg xyz 0 0 10 10 re f xyz");
+  EXPECT_EQ(run.Warnings.Messages(), std::vector<std::string>{"unknown operator xyz skipped"});
+  EXPECT_NE(Painted(run).find("#FF0000"), std::string::npos) << Painted(run);
+  EXPECT_TRUE(RenderContent("1 0 0 rg 0 0 10 10 re f").Warnings.Empty());
+}
+
+// Every operator that takes operands, in a setting where its effect shows: with one
+// operand too few it is skipped (the picture is the one without it), with one too many
+// it uses its last operands (the picture is the one with the right count).
+TEST(ContentInterpreter, OperandCountsPerOperator) {
+  const std::string res =
+      "<< /ExtGState << /G << /LW 3 >> >> /XObject << /X 5 0 R >> /Font << /F 6 0 R >>"
+      " /ColorSpace << /CS /DeviceRGB >> /Shading << /Sh 7 0 R >> /Properties << /P << >> >> >>";
+  const std::vector<std::string> extra{
+      "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Length 23 >>\nstream\n1 0 0 rg 0 0 10 10 re f\nendstream",
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 65"
+      " /LastChar 65 /Widths [1000] /Encoding << /Differences [65 /a] >> /CharProcs << /a 8 0 R >> >>",
+      "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 /Domain [0 1]"
+      " /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>",
+      "<< /Length 27 >>\nstream\n1000 0 d0 0 0 900 900 re f\nendstream"};
+  const std::string stroke = " 10 10 m 90 90 l S", fill = " 10 10 50 50 re f", text = "BT /F 10 Tf 10 10 Td ";
+  struct TCase { std::string Op, Operands, Before, After; } cases[] = {
+      {"cm", "2 0 0 2 5 5", "", fill},
+      {"w", "4", "", stroke},
+      {"J", "1", "", stroke},
+      {"j", "1", "", stroke},
+      {"M", "2", "", stroke},
+      {"d", "[3 1] 1", "", stroke},
+      {"ri", "/Perceptual", "", fill},
+      {"i", "50", "", fill},
+      {"gs", "/G", "", stroke},
+      {"d0", "1000 0", "", fill},
+      {"d1", "0 0 0 0 1 1", "", " 1 0 0 rg" + fill},
+      {"m", "10 10", "", " 90 90 l S"},
+      {"l", "90 90", "10 10 m ", " S"},
+      {"c", "20 20 30 30 40 40", "10 10 m ", " S"},
+      {"v", "30 30 40 40", "10 10 m ", " S"},
+      {"y", "20 20 40 40", "10 10 m ", " S"},
+      {"re", "10 10 50 50", "", " f"},
+      {"Tc", "2", text, " (AA) Tj ET"},
+      {"Tw", "2", text, " (A A) Tj ET"},
+      {"Tz", "50", text, " (AA) Tj ET"},
+      {"TL", "20", text, " T* (A) Tj ET"},
+      {"Ts", "5", text, " (A) Tj ET"},
+      {"Tr", "7", text, " (A) Tj ET"},
+      {"Tf", "/F 10", "BT 10 10 Td ", " (A) Tj ET"},
+      {"Td", "20 20", text, " (A) Tj ET"},
+      {"TD", "20 20", text, " T* (A) Tj ET"},
+      {"Tm", "1 0 0 1 30 30", text, " (A) Tj ET"},
+      {"Tj", "(A)", text, " ET"},
+      {"TJ", "[(A) -500 (A)]", text, " ET"},
+      {"'", "(A)", text + "12 TL ", " ET"},
+      {"\"", "1 2 (A)", text + "12 TL ", " ET"},
+      {"CS", "/CS", "", " 1 0 0 SC" + stroke},
+      {"cs", "/CS", "", " 1 0 0 sc" + fill},
+      {"G", "0.5", "", stroke},
+      {"g", "0.5", "", fill},
+      {"RG", "1 0 0", "", stroke},
+      {"rg", "1 0 0", "", fill},
+      {"K", "0 1 0 0", "", stroke},
+      {"k", "0 1 0 0", "", fill},
+      {"SC", "1 0 0", "/DeviceRGB CS ", stroke},
+      {"sc", "1 0 0", "/DeviceRGB cs ", fill},
+      {"SCN", "1 0 0", "/DeviceRGB CS ", stroke},
+      {"scn", "1 0 0", "/DeviceRGB cs ", fill},
+      {"sh", "/Sh", "", ""},
+      {"Do", "/X", "", ""},
+      {"BMC", "/Tag", "", fill + " EMC"},
+      {"BDC", "/OC /P", "", fill + " EMC"},
+      {"MP", "/Tag", "", fill},
+      {"DP", "/Tag /P", "", fill},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Op);
+    const auto render = [&](const std::string& Operands, bool WithOp) {
+      return RenderContent(c.Before + (WithOp ? Operands + " " + c.Op : "") + c.After, res, extra);
+    };
+    const TRun right = render(c.Operands, true), absent = render("", false);
+    // Without the first operand (an array is one).
+    const std::size_t first = c.Operands.find(c.Operands[0] == '[' ? ']' : ' ');
+    const TRun fewer = render(first == std::string::npos ? "" : c.Operands.substr(first + 1), true);
+    const TRun more = render("0 " + c.Operands, true);
+    // Operators that only move what is painted (the trace keeps no coordinates) or change
+    // nothing visible here cannot be told from their absence.
+    static const std::set<std::string> kUnseen{"cm", "m",  "Tc", "Tw", "Tz",  "TL", "Ts", "Td",
+                                               "TD", "Tm", "ri", "i",  "d0", "BMC", "BDC", "MP", "DP"};
+    if (!kUnseen.count(c.Op)) {
+      EXPECT_NE(right.Lines, absent.Lines);
+    }
+    EXPECT_EQ(fewer.Lines, absent.Lines);
+    EXPECT_TRUE(fewer.Warnings.Contains("too few")) << ::testing::PrintToString(fewer.Warnings.Messages());
+    EXPECT_EQ(more.Lines, right.Lines);
+    EXPECT_TRUE(right.Warnings.Empty()) << ::testing::PrintToString(right.Warnings.Messages());
+  }
+}
+
+TEST(ContentInterpreter, OperatorsWithoutOperandsIgnoreStrayOnes) {
+  for (const char* op : {"f", "F", "S", "s", "B", "B*", "b", "b*", "f*", "n W n"}) {
+    SCOPED_TRACE(op);
+    EXPECT_EQ(RenderContent("q 10 10 50 50 re 0 " + std::string(op) + " 0 Q").Lines,
+              RenderContent("q 10 10 50 50 re " + std::string(op) + " Q").Lines);
+  }
 }
 
 TEST(ContentInterpreter, ProgressRisesToTheEnd) {

@@ -27,7 +27,7 @@ TEPS RenderEPS(const std::string& Pdf, int CropType = 2) {
   TPDFDocument doc;
   doc.LoadFromString(Pdf, "");
   TRenderRequest request;
-  request.Options = kRenderOptionEPS;
+  request.Options = roEPS;
   request.Render.CropType = CropType;
   TEPS out;
   EXPECT_TRUE(RenderPageToStream(doc, request, out.Error, out.Text));
@@ -185,7 +185,7 @@ TEST(EPSRender, HiddenContentEndsPathsWithoutPainting) {
   TPDFDocument doc;
   doc.LoadFromString(OnePagePDF("/OC /P1 BDC 0 0 1 1 re f EMC", res, {ocg}), "");
   TRenderRequest request;
-  request.Options = kRenderOptionEPS;
+  request.Options = roEPS;
   request.Render.OCGStates = {{5, 0, false}};
   std::string error, text;
   ASSERT_TRUE(RenderPageToStream(doc, request, error, text));
