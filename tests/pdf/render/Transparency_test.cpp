@@ -268,7 +268,7 @@ std::string EPSOf(const std::string& Pdf) {
   TPDFDocument doc;
   doc.LoadFromString(Pdf, "");
   TRenderRequest request;
-  request.Options = kRenderOptionEPS;
+  request.Options = roEPS;
   std::string error, out;
   EXPECT_TRUE(RenderPageToStream(doc, request, error, out));
   return out;
