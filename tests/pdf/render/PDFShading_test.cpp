@@ -16,13 +16,14 @@
 #include "pdf/render/PDFRenderer.h"
 #include "pdf/render/PDFShading.h"
 #include "../../support/MiniPDF.h"
+#include "RenderedPage.h"
 
 namespace rastelle {
 namespace {
 
 using rastelle::testing::OnePagePDF;
 using rastelle::testing::StreamObject;
-using TRGB = std::array<int, 3>;
+using rastelle::testing::TRGB;
 
 // Mesh data as the hexadecimal text of an ASCIIHexDecode stream.
 class TBits {
@@ -51,23 +52,7 @@ class TBits {
   std::vector<int> FBits;
 };
 
-struct TPage {
-  TPDFDocument Doc;
-  std::unique_ptr<TPDFRenderer> R;
-
-  explicit TPage(const std::string& Pdf) {
-    Doc.LoadFromString(Pdf, "");
-    R = std::make_unique<TPDFRenderer>(Doc);
-    R->FSettings.DPI = 72;
-    R->FPageDict = Doc.PageTree().GetPage(1);
-    R->Render();
-  }
-  // The pixel at page point (X, Y), y counted from the bottom.
-  TRGB At(int X, int Y) const {
-    const std::uint8_t* p = R->FBitmap.Row(R->FBitmap.Height() - 1 - Y) + 3 * X;
-    return {p[2], p[1], p[0]};
-  }
-};
+using TPage = rastelle::testing::TRenderedPage;
 
 bool Near(TRGB A, TRGB B, int Tolerance) {
   for (int i = 0; i < 3; ++i)

@@ -17,13 +17,14 @@
 #include "platform/Bitmap.h"
 #include "platform/PageBudget.h"
 #include "../../support/MiniPDF.h"
+#include "RenderedPage.h"
 
 namespace rastelle {
 namespace {
 
 using rastelle::testing::OnePagePDF;
 using rastelle::testing::StreamObject;
-using TRGB = std::array<int, 3>;
+using rastelle::testing::TRGB;
 
 // A form XObject over the whole page; Group: the text of its Group entry, empty for none.
 std::string Form(const std::string& Content, const std::string& Group = "", const std::string& Resources = "<< >>") {
@@ -32,22 +33,11 @@ std::string Form(const std::string& Content, const std::string& Group = "", cons
                       Content);
 }
 
-struct TPage {
-  TPDFDocument Doc;
-  std::unique_ptr<TPDFRenderer> R;
-
-  explicit TPage(const std::string& Pdf) {
-    Doc.LoadFromString(Pdf, "");
-    R = std::make_unique<TPDFRenderer>(Doc);
-    R->FSettings.DPI = 72;
-    R->FPageDict = Doc.PageTree().GetPage(1);
-    EXPECT_TRUE(R->Render());
+// A page that must render without a reported error.
+struct TPage : rastelle::testing::TRenderedPage {
+  explicit TPage(const std::string& Pdf) : TRenderedPage(Pdf) {
+    EXPECT_TRUE(Rendered);
     EXPECT_EQ(R->FErrorDesc, "");
-  }
-  // The pixel at page point (X, Y), y counted from the bottom.
-  TRGB At(int X, int Y) const {
-    const std::uint8_t* p = R->FBitmap.Row(R->FBitmap.Height() - 1 - Y) + 3 * X;
-    return {p[2], p[1], p[0]};
   }
 };
 
