@@ -26,6 +26,13 @@ using rastelle::testing::OnePagePDF;
 using rastelle::testing::StreamObject;
 using rastelle::testing::TRGB;
 
+// An RGB image of one pixel, its colour given in hexadecimal.
+std::string OnePixelImage(const std::string& Hex) {
+  return StreamObject(
+      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode",
+      Hex + ">");
+}
+
 // A form XObject over the whole page; Group: the text of its Group entry, empty for none.
 std::string Form(const std::string& Content, const std::string& Group = "", const std::string& Resources = "<< >>") {
   return StreamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 100] /Resources " + Resources +
@@ -83,9 +90,7 @@ TEST(BlendModes, MixWithWhatThePagePaintedNotWithThePaper) {
 TEST(BlendModes, ApplyToStrokesImagesAndShadingsAndEndWithTheirState) {
   const std::string res =
       "<< /ExtGState << /D << /BM /Difference >> >> /XObject << /Im 5 0 R >> /Shading << /Sh 6 0 R >> >>";
-  const std::string image = StreamObject(
-      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode",
-      "FFFFFF>");
+  const std::string image = OnePixelImage("FFFFFF");
   const std::string shading = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function << /FunctionType 2 "
                               "/Domain [0 1] /C0 [1 1 1] /C1 [1 1 1] /N 1 >> >>";
   const TPage p(OnePagePDF("1 0 0 rg 0 0 100 100 re f q /D gs 10 w 1 1 1 RG 5 0 m 5 100 l S "
@@ -151,9 +156,7 @@ TEST(SoftMasks, LastWhileTheirStateLastsAndNoneRemovesThem) {
 TEST(SoftMasks, MaskImages) {
   const std::string res =
       "<< /ExtGState << /M << /SMask << /S /Alpha /G 5 0 R >> >> >> /XObject << /Im 6 0 R >> >>";
-  const std::string image = StreamObject(
-      "/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /ASCIIHexDecode",
-      "00FF00>");
+  const std::string image = OnePixelImage("00FF00");
   const TPage p(OnePagePDF("/M gs q 100 0 0 100 0 0 cm /Im Do Q", res, {Form("0 0 50 100 re f", "<< /S /Transparency >>"), image}));
   ExpectNear(p.At(25, 50), {0, 255, 0}, 0, "image shown");
   ExpectNear(p.At(75, 50), {255, 255, 255}, 0, "image masked");
