@@ -361,7 +361,6 @@ void TPDFContentRun::RestoreState() {
   D.SetBlendMode(S.BlendMode);
   D.SetSoftMask(S.SoftMask);
   R.Matrix() = S.CTM;
-  SelectFont();
 }
 
 void TPDFContentRun::ConcatMatrix(const TPDFXForm& M) {
@@ -421,9 +420,8 @@ void TPDFContentRun::ApplyExtGState(const std::string& Name) {
     auto* ref = PDFAs<TPDFIndRef>(font->Items(0));
     auto* size = PDFResolveAs<TPDFNumeric>(font->Items(1));
     if (ref && size) {
-      S.TextFont = std::to_string(ref->ObjNum()) + " " + std::to_string(ref->GenNum()) + " R";
+      S.TextFont = FontOf(R.Document() ? R.Document()->GetIndirectObject(ref->ObjNum()) : nullptr);
       S.TextSize = size->AsDouble();
-      SelectFont();
     }
   }
   if (auto* dash = gs->ValueAs<TPDFArray>("D"); dash && dash->Count() >= 2) {
@@ -789,20 +787,13 @@ void TPDFContentRun::RunForm(TPDFStream& Form, bool MaskGroup) {
 
 // --- text ----------------------------------------------------------------------------------
 
-void TPDFContentRun::SelectFont() {
-  FFont.reset();
-  if (S.TextFont.empty()) return;
-  TPDFObject* value = nullptr;
-  if (S.TextFont[0] == '/') {
-    auto* cat = FResources ? FResources->ValueAs<TPDFDictionary>("Font") : nullptr;
-    if (cat) value = cat->FindValueByKeyName(NameText(S.TextFont), false);
-  } else if (S.TextFont.size() > 2 && S.TextFont.ends_with(" R")) {
-    std::int32_t num = 0;
-    std::from_chars(S.TextFont.data(), S.TextFont.data() + S.TextFont.size(), num);
-    value = R.Document() ? R.Document()->GetIndirectObject(num) : nullptr;
-  }
-  if (!PDFResolveAs<TPDFDictionary>(value)) return;
-  FFont = R.SelectFont(value);
+std::shared_ptr<TPDFTextFont> TPDFContentRun::FontOf(TPDFObject* Value) {
+  return PDFResolveAs<TPDFDictionary>(Value) ? R.SelectFont(Value) : nullptr;
+}
+
+std::shared_ptr<TPDFTextFont> TPDFContentRun::ResourceFont(const std::string& Name) {
+  auto* cat = FResources ? FResources->ValueAs<TPDFDictionary>("Font") : nullptr;
+  return FontOf(cat ? cat->FindValueByKeyName(Name, false) : nullptr);
 }
 
 void TPDFContentRun::NextLine() {
@@ -811,8 +802,9 @@ void TPDFContentRun::NextLine() {
 }
 
 void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
-  if (!FFont || S.TextSize == 0 || FCollectOnly) return;
-  TPDFTextFont& font = *FFont;
+  if (!S.TextFont || S.TextSize == 0 || FCollectOnly) return;
+  const std::shared_ptr<TPDFTextFont> held = S.TextFont;  // the font outlives whatever its glyphs run
+  TPDFTextFont& font = *held;
   const bool type3 = font.IsType3();
   // The pen counts thousandths of text space per unit of font size for every font; a
   // Type 3 font's widths are in its glyph space and its font matrix maps them there.
@@ -1004,12 +996,15 @@ void TPDFContentRun::Dispatch(int Op) {
     case opTL: S.TextLeading = PopNumber(); break;
     case opTs: S.TextRise = PopNumber(); break;
     case opTr: S.TextRenderingMode = std::clamp(RoundCode(PopNumber()), 0, 7); break;
-    case opTf:
+    case opTf: {
       S.TextSize = PopNumber();
-      S.TextFont = PopString();
-      SelectFont();
-      if (FFont && !FFont->StandIn().empty()) R.Warn("font " + FFont->StandIn() + " is not embedded; an installed font stands in");
+      const std::string name = PopString();
+      // Only a name operand names a font; anything else leaves no font.
+      S.TextFont = !name.empty() && name[0] == '/' ? ResourceFont(NameText(name)) : nullptr;
+      if (S.TextFont && !S.TextFont->StandIn().empty())
+        R.Warn("font " + S.TextFont->StandIn() + " is not embedded; an installed font stands in");
       break;
+    }
     case opTd: case opTD: {
       const double ty = PopNumber(), tx = PopNumber();
       if (Op == opTD) S.TextLeading = -ty;

@@ -102,7 +102,9 @@ class TPDFContentRun {
   void BeginMarkedContent(bool WithProperties);
 
   // Text
-  void SelectFont();
+  // The font of a font resource value; nullptr when it is no font dictionary.
+  std::shared_ptr<TPDFTextFont> FontOf(TPDFObject* Value);
+  std::shared_ptr<TPDFTextFont> ResourceFont(const std::string& Name);
   void NextLine();
   void ShowText(const std::vector<std::string>& Items);
   // Runs a Type 3 glyph's procedure as nested content under GlyphMat (glyph space to
@@ -131,7 +133,6 @@ class TPDFContentRun {
   bool FCollectOnly = false;
   // The device wants colours as PostScript commands (and exact tints).
   bool FColorCommands = false;
-  std::shared_ptr<TPDFTextFont> FFont;
   // The last soft masks this run made, by mask dictionary, matrix and clip: content that
   // sets the same mask before every object gets it drawn once.
   struct TMadeMask {

@@ -1,5 +1,6 @@
 #pragma once
 // The graphics state the content interpreter keeps, saved and restored whole by q/Q.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 namespace rastelle {
 
 class TFPLPattern;
+class TPDFTextFont;
 
 struct TPDFGraphicsState {
   double XPos = 110, YPos = 700;  // current point in device pixels
@@ -28,7 +30,9 @@ struct TPDFGraphicsState {
   TPDFXForm CTM;
   TPDFXForm TM, TLM;
   double TextScaling = 100, TextSize = 12;
-  std::string TextFont;  // "/Name", or "12 0 R" for a reference (gs /Font)
+  // The font Tf or gs /Font chose, resolved when it was named: forms and saved states
+  // keep the font itself, whatever their own resources call by the same name.
+  std::shared_ptr<TPDFTextFont> TextFont;  // nullptr: text shows nothing
   double TextLeading = 0, CharSpacing = 0, WordSpacing = 0, TextRise = 0;
   int TextRenderingMode = 0;
   double StrokeAlpha = 1.0, FillAlpha = 1.0;
