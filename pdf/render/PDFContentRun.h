@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,13 +85,14 @@ class TPDFContentRun {
   double DeviceScale() const;
 
   // Colour
-  std::string DescriptorOf(const std::string& Name);
+  // The space a cs / CS operand names, resolved in the resources.
+  TPDFColorSpaceHandle SpaceOf(const std::string& Name);
+  // The space an uncoloured pattern's colour is given in (nullopt when none).
+  std::optional<TPDFColorSpaceHandle> PatternBase(TPDFObject* Base, const std::string& Name);
+  // Sets the space; a pattern space starts without a pattern.
+  void SetColorSpace(bool Fill, const TPDFColorSpaceHandle& Space);
   void SetColor(bool Fill);
-  // The descriptor of the space an uncoloured pattern's colour is given in ("" when none).
-  std::string PatternBaseDescriptor(TPDFObject* Base, const std::string& Name);
-  void SetColorIn(bool Fill, const std::string& Space);
-  // The components a colour in the space takes (a pattern: none).
-  std::size_t ComponentCount(const std::string& Space);
+  void SetColorIn(bool Fill, const TPDFColorSpaceHandle& Space);
   void ShadingFill(const std::string& Name);
 
   // XObjects and optional content

@@ -6,6 +6,7 @@
 
 #include "pdf/core/PDFXForm.h"
 #include "pdf/render/ColorManager.h"
+#include "pdf/render/PDFColorSpaceHandle.h"
 #include "pdf/render/PDFDevice.h"
 
 namespace rastelle {
@@ -16,14 +17,16 @@ class TPDFTextFont;
 struct TPDFGraphicsState {
   double XPos = 110, YPos = 700;  // current point in device pixels
   TPDFColorValue FillColor = 0;
-  std::string FillColorEPS = "0 setgray";
-  TPDFCMYKColor FillColorCMYK;
+  // The fill colour as the content gave it: what a device that writes colour commands
+  // is told.
+  TPDFGivenColor FillGiven{TPDFColorFamily::DeviceGray, {}, 1};
   TFPLPattern* FillPattern = nullptr;  // in force instead of the fill colour; owned by the renderer
   TPDFColorValue StrokeColor = 0;
-  std::string StrokeColorEPS = "0 setgray";
-  std::string FillColorSpace = "DeviceGray", StrokeColorSpace = "DeviceGray";
+  TPDFGivenColor StrokeGiven{TPDFColorFamily::DeviceGray, {}, 1};
+  TPDFColorSpaceHandle FillColorSpace, StrokeColorSpace;  // DeviceGray at first
+  // In a pattern space: the pattern scn / SCN (or sh) named last; empty: none yet.
+  std::string FillPatternName, StrokePatternName;
   TFPLPattern* StrokePattern = nullptr;
-  std::string AlternateFillCS;
   double LineWidth = 1.0;
   int LineCap = 0, LineJoin = 0;
   double MiterLimit = 10.0;
