@@ -1,43 +1,45 @@
 #pragma once
-// The colour-space objects of one render, made once per space array and named by a
-// handle in the descriptor the graphics state keeps ("Separation3").
+// The colour-space objects of one render, loaded once per space array and named by the
+// handles the graphics states keep (PDFColorSpaceHandle.h).
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "pdf/render/PDFColorSpaceHandle.h"
 
 namespace rastelle {
 
 class TPDFArray;
 class TPDFObject;
 class TPDFSimpleColorManager;
-class TPDFSeparationColorSpace;
-class TPDFDeviceNColorSpace;
-class TPDFIndexedColorSpace;
-class TPDFLabColorSpace;
+
+// One loaded space: the object of its family is set.
+struct TPDFCachedColorSpace {
+  TPDFCachedColorSpace();
+  ~TPDFCachedColorSpace();
+
+  TPDFColorFamily Family = TPDFColorFamily::Unsupported;
+  std::unique_ptr<TPDFSeparationColorSpace> Separation;
+  std::unique_ptr<TPDFDeviceNColorSpace> DeviceN;
+  std::unique_ptr<TPDFIndexedColorSpace> Indexed;
+  std::unique_ptr<TPDFLabColorSpace> Lab;
+};
 
 class TPDFColorSpaceCache {
  public:
   explicit TPDFColorSpaceCache(TPDFSimpleColorManager& ColorManager);
   ~TPDFColorSpaceCache();
 
-  // The handle of Space read as Family (Separation, DeviceN, Indexed or Lab); an array
-  // already loaded keeps its handle.
-  int Handle(const std::string& Family, const std::string& ResName, TPDFArray* Space);
-  // The object a descriptor names; nullptr when it names another kind.
-  TPDFSeparationColorSpace* Separation(std::string_view Descriptor);
-  TPDFDeviceNColorSpace* DeviceN(std::string_view Descriptor);
-  TPDFIndexedColorSpace* Indexed(std::string_view Descriptor);
-  TPDFLabColorSpace* Lab(std::string_view Descriptor);
+  // The handle of Space read as Family (Separation, DeviceN, Indexed or Lab; any other is
+  // read as Lab); an array already loaded as that family keeps its space. ResName is the
+  // resource name a tint space is known by.
+  TPDFColorSpaceHandle Resolve(TPDFColorFamily Family, const std::string& ResName, TPDFArray* Space);
+  // Drops every space: no handle of them may be used afterwards.
   void Clear();
 
  private:
-  struct TCachedSpace;
-  template <typename T>
-  T* Find(std::string_view Descriptor, std::string_view Family, std::unique_ptr<T> TCachedSpace::*Member) const;
-
   TPDFSimpleColorManager& FColorManager;
-  std::vector<std::unique_ptr<TCachedSpace>> FSpaces;  // handle − 1
+  std::vector<std::unique_ptr<TPDFCachedColorSpace>> FSpaces;
   std::vector<const TPDFObject*> FSources;
 };
 

@@ -96,42 +96,55 @@ void TPDFTintSpace::LoadAlternateAndTransform(TPDFArray& Space) {
   FTintTransform = FunctionFactory(Space.Items(3));
 }
 
-void TPDFTintSpace::Convert(const TDoubles& Inputs, bool Fast, const std::string& NamePart) {
-  FResultColor = 0;
-  if (!Fast) FResultName = "0.5 setgray";
-  if (!FTintTransform) return;
-  const TDoubles out = FTintTransform->RunFunction(Inputs);
-  auto at = [&](std::size_t i) { return i < out.size() ? out[i] : 0.0; };
-  const int outputs = FTintTransform->OutputValueCount() > 0 ? FTintTransform->OutputValueCount()
-                                                             : static_cast<int>(out.size());
+TPDFTintSpace::TOutputs TPDFTintSpace::Run(const TDoubles& Inputs) const {
+  TOutputs out;
+  out.Values = FTintTransform->RunFunction(Inputs);
+  const int declared = FTintTransform->OutputValueCount();
+  const int count = declared > 0 ? declared : static_cast<int>(out.Values.size());
+  if (count == 4 && FAlternate == "DeviceCMYK") out.Kind = akCMYK;
+  else if (count == 3 && (FAlternate == "DeviceRGB" || FAlternate == "CalRGB" || FAlternate == "ICCBased")) out.Kind = akRGB;
+  else if (count == 3 && FAlternate == "Lab") out.Kind = akLab;
+  else if (count == 1 && (FAlternate == "DeviceGray" || FAlternate == "CalGray")) out.Kind = akGray;
+  return out;
+}
+
+TPDFColorValue TPDFTintSpace::Convert(const TDoubles& Inputs) const {
+  if (!FTintTransform) return 0;
+  const TOutputs out = Run(Inputs);
+  switch (out.Kind) {
+    case akCMYK: return FManager->RGB2Color(FManager->CMYK2RGB({out.At(0), out.At(1), out.At(2), out.At(3)}));
+    case akRGB: return PackUnclamped(out.At(0), out.At(1), out.At(2));
+    case akLab:
+      return FLabColorSpace ? FLabColorSpace->GetColor({out.At(0), out.At(1), out.At(2)}, *FManager)
+                            : FManager->RGB2Color(FManager->Lab2RGB({out.At(0), out.At(1), out.At(2)}));
+    case akGray: return PackUnclamped(out.At(0), out.At(0), out.At(0));
+    case akNone: break;
+  }
+  return 0;
+}
+
+std::string TPDFTintSpace::Command(const TDoubles& Inputs, const std::string& NamePart) const {
+  if (!FTintTransform) return std::string(kNoTintCommand);
+  const TOutputs out = Run(Inputs);
   std::string text;
-  if (outputs == 4 && FAlternate == "DeviceCMYK") {
-    FResultColor = FManager->RGB2Color(FManager->CMYK2RGB({at(0), at(1), at(2), at(3)}));
-    if (!Fast) {
-      TDoubles ones(Inputs.size(), 1.0);
-      const TDoubles full = FTintTransform->RunFunction(ones);
+  switch (out.Kind) {
+    case akCMYK: {
+      // A custom colour: its full-strength CMYK and the tints.
+      const TDoubles full = FTintTransform->RunFunction(TDoubles(Inputs.size(), 1.0));
       for (std::size_t i = 0; i < 4; ++i) AppendNumber(text, i < full.size() ? full[i] : 0.0);
       text += "(" + NamePart + ") findcmykcustomcolor ";
       for (double v : Inputs) AppendNumber(text, v);
-      text += "setcustomcolor";
+      return text + "setcustomcolor";
     }
-  } else if (outputs == 3 && (FAlternate == "DeviceRGB" || FAlternate == "CalRGB" || FAlternate == "ICCBased")) {
-    FResultColor = PackUnclamped(at(0), at(1), at(2));
-    if (!Fast) {
-      for (std::size_t i = 0; i < 3; ++i) AppendNumber(text, at(i));
-      text += "setrgbcolor";
-    }
-  } else if (outputs == 3 && FAlternate == "Lab") {
-    FResultColor = FLabColorSpace ? FLabColorSpace->GetColor({at(0), at(1), at(2)}, *FManager)
-                                  : FManager->RGB2Color(FManager->Lab2RGB({at(0), at(1), at(2)}));
-  } else if (outputs == 1 && (FAlternate == "DeviceGray" || FAlternate == "CalGray")) {
-    FResultColor = PackUnclamped(at(0), at(0), at(0));
-    if (!Fast) {
-      AppendNumber(text, at(0));
-      text += "setgray";
-    }
+    case akRGB:
+      for (std::size_t i = 0; i < 3; ++i) AppendNumber(text, out.At(i));
+      return text + "setrgbcolor";
+    case akGray:
+      AppendNumber(text, out.At(0));
+      return text + "setgray";
+    case akLab: case akNone: break;
   }
-  if (!Fast && !text.empty()) FResultName = std::move(text);
+  return std::string(kNoTintCommand);
 }
 
 bool TPDFSeparationColorSpace::LoadFromArray(TPDFArray* Space, std::string ResName) {
@@ -142,13 +155,12 @@ bool TPDFSeparationColorSpace::LoadFromArray(TPDFArray* Space, std::string ResNa
   return true;
 }
 
-TPDFColorValue TPDFSeparationColorSpace::GetColor(double Tint, bool Fast) {
-  if (!FTintTransform || FTintTransform->InputValueCount() > 1) {
-    FResultColor = 0;
-    return FResultColor;
-  }
-  Convert({Tint}, Fast, FSeparationName);
-  return FResultColor;
+bool TPDFSeparationColorSpace::Usable() const { return FTintTransform && FTintTransform->InputValueCount() <= 1; }
+
+TPDFColorValue TPDFSeparationColorSpace::GetColor(double Tint) const { return Usable() ? Convert({Tint}) : 0; }
+
+std::string TPDFSeparationColorSpace::PostScriptCommand(double Tint) const {
+  return Usable() ? Command({Tint}, FSeparationName) : std::string(kNoTintCommand);
 }
 
 bool TPDFDeviceNColorSpace::LoadFromArray(TPDFArray* Space, std::string ResName) {
@@ -162,26 +174,20 @@ bool TPDFDeviceNColorSpace::LoadFromArray(TPDFArray* Space, std::string ResName)
   return true;
 }
 
-TPDFColorValue TPDFDeviceNColorSpace::GetColor(const TDoubles& Components, bool Fast) {
-  if (!FTintTransform || static_cast<int>(Components.size()) != FTintTransform->InputValueCount()) {
-    FResultColor = 0;
-    return FResultColor;
-  }
-  std::string key;
-  if (Components.size() == 1) {
-    AppendNumber(key, Components[0]);
-    if (auto it = FResultCache.find(key); it != FResultCache.end()) {
-      FResultColor = it->second.first;
-      if (!Fast) FResultName = it->second.second;
-      return FResultColor;
-    }
-  }
+bool TPDFDeviceNColorSpace::Takes(const TDoubles& Components) const {
+  return FTintTransform && static_cast<int>(Components.size()) == FTintTransform->InputValueCount();
+}
+
+TPDFColorValue TPDFDeviceNColorSpace::GetColor(const TDoubles& Components) const {
+  return Takes(Components) ? Convert(Components) : 0;
+}
+
+std::string TPDFDeviceNColorSpace::PostScriptCommand(const TDoubles& Components) const {
+  if (!Takes(Components)) return std::string(kNoTintCommand);
   std::string names = "[";
   for (const auto& n : FColorNames) names += n + ' ';
   names += ']';
-  Convert(Components, Fast, names);
-  if (!key.empty() && !Fast) FResultCache.emplace(key, std::make_pair(FResultColor, FResultName));
-  return FResultColor;
+  return Command(Components, names);
 }
 
 // --- Indexed ---------------------------------------------------------------------------

@@ -4,10 +4,11 @@
 // values (0x00BBGGRR) by the interpreter and by image sample conversion.
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "pdf/render/ColorManager.h"
 #include "pdf/render/PDFFunction.h"
@@ -36,7 +37,12 @@ class TPDFLabColorSpace {
   std::array<double, 4> FLabRange{-100, 100, -100, 100};
 };
 
+// The command of a tint colour whose alternate space has no PostScript command.
+inline constexpr std::string_view kNoTintCommand = "0.5 setgray";
+
 // What a tint transform result converts through; shared by Separation and DeviceN.
+// Loaded once; its colours and commands depend on the inputs alone, so the states of a
+// render share it.
 class TPDFTintSpace {
  public:
   explicit TPDFTintSpace(TPDFSimpleColorManager& Manager) : FManager(&Manager) {}
@@ -44,24 +50,34 @@ class TPDFTintSpace {
 
   const std::string& Alternate() const noexcept { return FAlternate; }
   const std::string& ResName() const noexcept { return FResName; }
-  // The last colour and its PostScript text.
-  TPDFColorValue ResultColor() const noexcept { return FResultColor; }
-  const std::string& ResultName() const noexcept { return FResultName; }
 
  protected:
   // Reads the alternate space (element 2) and the tint transform (element 3).
   void LoadAlternateAndTransform(TPDFArray& Space);
-  // Converts the tint transform's outputs for Inputs into FResultColor (black when the
-  // outputs do not fit the alternate space); Fast skips the PostScript text.
-  void Convert(const TDoubles& Inputs, bool Fast, const std::string& NamePart);
+  // The colour of the tint transform's outputs for Inputs (black when they do not fit the
+  // alternate space).
+  TPDFColorValue Convert(const TDoubles& Inputs) const;
+  // The same colour as PostScript names it: the alternate's own command, or a custom
+  // colour named NamePart over a CMYK alternate; kNoTintCommand when the alternate has
+  // no command.
+  std::string Command(const TDoubles& Inputs, const std::string& NamePart) const;
 
   TPDFSimpleColorManager* FManager;
   std::string FAlternate;
   std::unique_ptr<TPDFLabColorSpace> FLabColorSpace;  // when the alternate is Lab
   std::unique_ptr<TPDFFunction> FTintTransform;
   std::string FResName;
-  TPDFColorValue FResultColor = 0;
-  std::string FResultName = "0.5 setgray";
+
+ private:
+  // How the outputs read: the alternate space they fit, if any.
+  enum TAlternateKind { akNone, akCMYK, akRGB, akLab, akGray };
+  struct TOutputs {
+    TDoubles Values;
+    TAlternateKind Kind = akNone;
+    double At(std::size_t I) const { return I < Values.size() ? Values[I] : 0.0; }
+  };
+  // Runs the tint transform (which must be there) on Inputs.
+  TOutputs Run(const TDoubles& Inputs) const;
 };
 
 class TPDFSeparationColorSpace final : public TPDFTintSpace {
@@ -69,10 +85,15 @@ class TPDFSeparationColorSpace final : public TPDFTintSpace {
   using TPDFTintSpace::TPDFTintSpace;
   // [/Separation name alternate tintTransform]; false when it has fewer than four elements.
   bool LoadFromArray(TPDFArray* Space, std::string ResName);
-  TPDFColorValue GetColor(double Tint, bool Fast);
+  TPDFColorValue GetColor(double Tint) const;
+  // The PostScript command of the colour of Tint.
+  std::string PostScriptCommand(double Tint) const;
   const std::string& SeparationName() const noexcept { return FSeparationName; }
 
  private:
+  // A tint transform of at most one input.
+  bool Usable() const;
+
   std::string FSeparationName;
 };
 
@@ -82,14 +103,16 @@ class TPDFDeviceNColorSpace final : public TPDFTintSpace {
   // [/DeviceN [names] alternate tintTransform attributes?]; false when unusable.
   bool LoadFromArray(TPDFArray* Space, std::string ResName);
   // Black unless the component count equals the tint transform's input count.
-  TPDFColorValue GetColor(const TDoubles& Components, bool Fast);
+  TPDFColorValue GetColor(const TDoubles& Components) const;
+  std::string PostScriptCommand(const TDoubles& Components) const;
   int ComponentCount() const noexcept { return FComponentCount; }
 
  private:
+  // A tint transform that takes as many inputs as there are Components.
+  bool Takes(const TDoubles& Components) const;
+
   std::vector<std::string> FColorNames;
   int FComponentCount = 0;
-  // One-component results by the decimal text of the input.
-  std::map<std::string, std::pair<TPDFColorValue, std::string>> FResultCache;
 };
 
 class TPDFIndexedColorSpace final {

@@ -16,7 +16,6 @@
 #include "pdf/render/PDFColorSpaceCache.h"
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFDevice.h"
-#include "pdf/render/PDFEPSExport.h"
 #include "pdf/render/PDFFunction.h"
 #include "pdf/render/PDFFunctionFactory.h"
 #include "pdf/render/PDFImageDraw.h"
@@ -68,22 +67,25 @@ int RoundCode(double V) { return static_cast<int>(std::nearbyint(std::clamp(V, -
 
 TPDFXForm Translate(double X, double Y) { return {1, 0, 0, 1, X, Y}; }
 
-// Colour components as a PostScript colour command starts: each number and a space.
-std::string EPSNumbers(std::initializer_list<double> Values) {
-  std::string text;
-  for (double v : Values) text += TPDFEPSExport::FormatNumber(v) + " ";
-  return text;
+std::optional<TPDFColorFamily> FamilyAmong(std::string_view Name, std::initializer_list<TPDFColorFamily> Families) {
+  const auto family = ColorFamilyOf(Name);
+  return family && std::find(Families.begin(), Families.end(), *family) != Families.end() ? family : std::nullopt;
 }
 
-// The PostScript command of a tint space's last colour, or empty when the colour value
-// is to be written instead: for the mid-grey that stands in for alternate spaces without
-// a command of their own, and for custom colours of several components, which
-// "setcustomcolor" (one tint) cannot take.
-std::string TintCommand(const TPDFTintSpace& Space, TPDFColorValue Color, int Components) {
-  const std::string& text = Space.ResultName();
-  if (text == "0.5 setgray" && Color != 0x808080) return {};
-  if (Components != 1 && text.find("setcustomcolor") != std::string::npos) return {};
-  return text;
+std::optional<TPDFColorFamily> DeviceFamily(std::string_view Name) {
+  return FamilyAmong(Name, {TPDFColorFamily::DeviceGray, TPDFColorFamily::DeviceRGB, TPDFColorFamily::DeviceCMYK});
+}
+
+// The names a colour space operator takes as they are.
+std::optional<TPDFColorFamily> DeviceOrPattern(std::string_view Name) {
+  return FamilyAmong(Name, {TPDFColorFamily::DeviceGray, TPDFColorFamily::DeviceRGB, TPDFColorFamily::DeviceCMYK,
+                            TPDFColorFamily::Pattern});
+}
+
+// The families the colour-space cache loads from their arrays.
+std::optional<TPDFColorFamily> LoadedFamily(std::string_view Name) {
+  return FamilyAmong(Name, {TPDFColorFamily::Separation, TPDFColorFamily::DeviceN, TPDFColorFamily::Indexed,
+                            TPDFColorFamily::Lab});
 }
 
 std::string NameText(std::string_view Token) {
@@ -293,7 +295,7 @@ TPDFStrokeStyle& TPDFContentRun::StrokeStyle() {
   // The device strokes with a shading pattern; with any other pattern in the stroke colour.
   st.Color = S.StrokeColor;
   st.Pattern = S.StrokePattern;
-  if (FColorCommands) st.ColorCommand = S.StrokeColorEPS;
+  if (FColorCommands) st.GivenColor = S.StrokeGiven;
   const double scale = DeviceScale();
   st.Width = std::min(S.LineWidth * scale, limits::kMaxStrokeWidth);
   st.Dashes.clear();
@@ -320,7 +322,7 @@ TPDFFillStyle& TPDFContentRun::FillStyle(bool EvenOdd) {
   // device keeps.
   st.Pattern = S.FillPattern;
   st.Color = S.FillColor;
-  if (FColorCommands) st.ColorCommand = S.FillColorEPS;
+  if (FColorCommands) st.GivenColor = S.FillGiven;
   return st;
 }
 
@@ -361,7 +363,6 @@ void TPDFContentRun::RestoreState() {
   D.SetBlendMode(S.BlendMode);
   D.SetSoftMask(S.SoftMask);
   R.Matrix() = S.CTM;
-  SelectFont();
 }
 
 void TPDFContentRun::ConcatMatrix(const TPDFXForm& M) {
@@ -421,9 +422,8 @@ void TPDFContentRun::ApplyExtGState(const std::string& Name) {
     auto* ref = PDFAs<TPDFIndRef>(font->Items(0));
     auto* size = PDFResolveAs<TPDFNumeric>(font->Items(1));
     if (ref && size) {
-      S.TextFont = std::to_string(ref->ObjNum()) + " " + std::to_string(ref->GenNum()) + " R";
+      S.TextFont = FontOf(R.Document() ? R.Document()->GetIndirectObject(ref->ObjNum()) : nullptr);
       S.TextSize = size->AsDouble();
-      SelectFont();
     }
   }
   if (auto* dash = gs->ValueAs<TPDFArray>("D"); dash && dash->Count() >= 2) {
@@ -519,107 +519,78 @@ std::vector<std::uint8_t> TPDFContentRun::TransferTable(TPDFObject* Function) {
 
 // --- colour -------------------------------------------------------------------------------
 
-std::string TPDFContentRun::DescriptorOf(const std::string& Token) {
+TPDFColorSpaceHandle TPDFContentRun::SpaceOf(const std::string& Token) {
   const std::string name = NameText(Token);
-  if (name == "DeviceRGB" || name == "DeviceGray" || name == "DeviceCMYK" || name == "Pattern") return name;
+  if (const auto family = DeviceOrPattern(name)) return *family;
   TPDFObject* raw = nullptr;
-  if (!FResources) return "DeviceRGB";
+  if (!FResources) return TPDFColorFamily::DeviceRGB;
   auto* cat = FResources->ValueAs<TPDFDictionary>("ColorSpace");
   if (cat) raw = PDFResolve(cat->FindValueByKeyName(name, false));
   if (auto* n = PDFAs<TPDFName>(raw)) {
-    const std::string& v = n->Value();
-    if (v == "DeviceRGB" || v == "DeviceGray" || v == "DeviceCMYK" || v == "Pattern") return v;
-    if (v == "CalGray") return "DeviceGray";
-    return "DeviceRGB";
+    if (const auto family = DeviceOrPattern(n->Value())) return *family;
+    return n->Value() == "CalGray" ? TPDFColorFamily::DeviceGray : TPDFColorFamily::DeviceRGB;
   }
   auto* arr = PDFAs<TPDFArray>(raw);
-  if (!arr || arr->Count() == 0) return "DeviceRGB";
+  if (!arr || arr->Count() == 0) return TPDFColorFamily::DeviceRGB;
   auto* first = PDFResolveAs<TPDFName>(arr->Items(0));
   const std::string family = first ? first->Value() : std::string();
   if (family == "ICCBased") {
     const std::string alt = ColorSpaceFamilyName(arr);
-    return alt == "DeviceGray" || alt == "DeviceCMYK" ? alt : "DeviceRGB";
+    return alt == "DeviceGray" ? TPDFColorFamily::DeviceGray
+           : alt == "DeviceCMYK" ? TPDFColorFamily::DeviceCMYK
+                                 : TPDFColorFamily::DeviceRGB;
   }
-  if (family == "CalGray") return "DeviceGray";
+  if (family == "CalGray") return TPDFColorFamily::DeviceGray;
   if (family == "Pattern") {
-    const std::string base = arr->Count() > 1 ? PatternBaseDescriptor(arr->Items(1), name) : std::string();
-    return base.empty() ? "Pattern" : "Pattern[" + base + "]";
+    const auto base = arr->Count() > 1 ? PatternBase(arr->Items(1), name) : std::nullopt;
+    return base ? TPDFColorSpaceHandle::PatternOver(*base) : TPDFColorFamily::Pattern;
   }
-  if (family == "Separation" || family == "DeviceN" || family == "Lab" || family == "Indexed")
-    return family + std::to_string(R.ColorSpaces().Handle(family, name, arr));
-  return "DeviceRGB";
+  if (const auto loaded = LoadedFamily(family)) return R.ColorSpaces().Resolve(*loaded, name, arr);
+  return TPDFColorFamily::DeviceRGB;
 }
 
-std::string TPDFContentRun::PatternBaseDescriptor(TPDFObject* Base, const std::string& Name) {
+std::optional<TPDFColorSpaceHandle> TPDFContentRun::PatternBase(TPDFObject* Base, const std::string& Name) {
   const std::string family = ColorSpaceFamilyName(Base);
-  if (family == "CalGray") return "DeviceGray";
-  if (family == "CalRGB") return "DeviceRGB";
+  if (family.empty()) return std::nullopt;
+  if (family == "CalGray") return TPDFColorFamily::DeviceGray;
+  if (family == "CalRGB") return TPDFColorFamily::DeviceRGB;
   auto* arr = PDFResolveAs<TPDFArray>(Base);
-  if (arr && (family == "Separation" || family == "DeviceN" || family == "Lab" || family == "Indexed"))
-    return family + std::to_string(R.ColorSpaces().Handle(family, Name + "/base", arr));
-  return family;
+  const auto loaded = LoadedFamily(family);
+  if (arr && loaded) return R.ColorSpaces().Resolve(*loaded, Name + "/base", arr);
+  if (const auto device = DeviceFamily(family)) return *device;
+  return TPDFColorFamily::Unsupported;
 }
 
-void TPDFContentRun::SetColorIn(bool Fill, const std::string& Space) {
-  TPDFColorValue color = 0;
-  std::string eps;
-  TPDFSimpleColorManager& cm = R.ColorManager();
-  TPDFColorSpaceCache& spaces = R.ColorSpaces();
-  // A device that writes colour commands wants exact tints and their commands.
-  const bool commands = FColorCommands;
+void TPDFContentRun::SetColorIn(bool Fill, const TPDFColorSpaceHandle& Space) {
   TFPLPattern*& pattern = Fill ? S.FillPattern : S.StrokePattern;
   pattern = nullptr;
-  if (Space == "DeviceGray") {
-    const double g = PopNumber();
-    color = static_cast<TPDFColorValue>(RoundCode(std::clamp(g, 0.0, 1.0) * 255)) * 0x010101;
-    eps = TPDFEPSExport::FormatNumber(g) + " setgray";
-  } else if (Space == "DeviceRGB") {
-    const double b = PopNumber(), g = PopNumber(), r = PopNumber();
-    color = cm.RGB2Color({r, g, b});
-    eps = EPSNumbers({r, g, b}) + "setrgbcolor";
-  } else if (Space == "DeviceCMYK") {
-    const double k = PopNumber(), y = PopNumber(), m = PopNumber(), c = PopNumber();
-    color = cm.RGB2Color(cm.CMYK2RGB({c, m, y, k}));
-    if (Fill) S.FillColorCMYK = {c, m, y, k};
-    eps = EPSNumbers({c, m, y, k}) + "setcmykcolor";
-  } else if (Space.rfind("Pattern", 0) == 0) {
-    const std::size_t colon = Space.find(':');
-    const std::string name = colon == std::string::npos ? std::string() : Space.substr(colon + 1);
+  TPDFGivenColor given{Space};
+  TPDFColorValue color = 0xFFFFFF;  // a pattern that cannot be found paints white
+  if (Space.IsPattern()) {
+    const std::string& name = Fill ? S.FillPatternName : S.StrokePatternName;
     TFPLPattern* found = name.empty() ? nullptr : R.FindPattern(FResources, name);
-    const std::size_t open = Space.find('['), close = Space.find(']', open);
-    if (found && found->IsUncoloured() && open != std::string::npos && close != std::string::npos && close > open) {
+    const auto base = Space.PatternBase();
+    if (found && found->IsUncoloured() && base) {
       // An uncoloured cell is painted in the colour given before the pattern's name, in
       // the space the pattern space is built on.
-      SetColorIn(Fill, Space.substr(open + 1, close - open - 1));
+      SetColorIn(Fill, *base);
       pattern = found;
       return;
     }
     pattern = found;
     if (pattern) return;  // the colour stays for fills the pattern cannot paint
-    color = 0xFFFFFF;
-  } else if (auto* sep = spaces.Separation(Space)) {
-    color = sep->GetColor(PopNumber(), !commands);
-    if (commands) eps = TintCommand(*sep, color, 1);
-    if (Fill) S.AlternateFillCS = sep->Alternate();
-  } else if (auto* devn = spaces.DeviceN(Space)) {
-    TDoubles comps(static_cast<std::size_t>(std::clamp(devn->ComponentCount(), 0, 32)));
-    for (std::size_t i = comps.size(); i-- > 0;) comps[i] = PopNumber();
-    color = devn->GetColor(comps, !commands);
-    if (commands) eps = TintCommand(*devn, color, devn->ComponentCount());
-  } else if (auto* idx = spaces.Indexed(Space)) {
-    const double v = PopNumber();
-    color = idx->GetColor(static_cast<std::uint8_t>(std::clamp(std::trunc(v), 0.0, 255.0)), cm);
-  } else if (auto* lab = spaces.Lab(Space)) {
-    const double b = PopNumber(), a = PopNumber(), l = PopNumber();
-    color = lab->GetColor({l, a, b}, cm);
-  }
-  if (Fill) {
-    S.FillColor = color;
-    S.FillColorEPS = eps;
   } else {
-    S.StrokeColor = color;
-    S.StrokeColorEPS = eps;
+    given.Count = Space.ComponentCount();
+    for (std::size_t i = given.Count; i-- > 0;) given.Components[i] = PopNumber();
+    color = Space.Color(given.Values(), R.ColorManager());
   }
+  (Fill ? S.FillColor : S.StrokeColor) = color;
+  (Fill ? S.FillGiven : S.StrokeGiven) = given;
+}
+
+void TPDFContentRun::SetColorSpace(bool Fill, const TPDFColorSpaceHandle& Space) {
+  (Fill ? S.FillColorSpace : S.StrokeColorSpace) = Space;
+  (Fill ? S.FillPatternName : S.StrokePatternName).clear();
 }
 
 void TPDFContentRun::SetColor(bool Fill) {
@@ -627,34 +598,22 @@ void TPDFContentRun::SetColor(bool Fill) {
     ClearOperands();
     return;
   }
-  std::string& space = Fill ? S.FillColorSpace : S.StrokeColorSpace;
-  if (space.rfind("Pattern", 0) == 0 && !FOperands.empty() && FOperands.back()[0] == '/') {
-    const std::string name = NameText(PopString());
-    const std::size_t colon = space.find(':');
-    space = (colon == std::string::npos ? space : space.substr(0, colon)) + ":" + name;
-  } else if (FOperands.size() < ComponentCount(space)) {
+  const TPDFColorSpaceHandle& space = Fill ? S.FillColorSpace : S.StrokeColorSpace;
+  if (space.IsPattern() && !FOperands.empty() && FOperands.back()[0] == '/') {
+    (Fill ? S.FillPatternName : S.StrokePatternName) = NameText(PopString());
+  } else if (FOperands.size() < space.ComponentCount()) {
     R.Warn("colour with too few components skipped");
     return;
   }
   SetColorIn(Fill, space);
 }
 
-std::size_t TPDFContentRun::ComponentCount(const std::string& Space) {
-  TPDFColorSpaceCache& spaces = R.ColorSpaces();
-  if (Space == "DeviceGray") return 1;
-  if (Space == "DeviceRGB") return 3;
-  if (Space == "DeviceCMYK") return 4;
-  if (spaces.Separation(Space) || spaces.Indexed(Space)) return 1;
-  if (auto* devn = spaces.DeviceN(Space)) return static_cast<std::size_t>(std::clamp(devn->ComponentCount(), 0, 32));
-  if (spaces.Lab(Space)) return 3;
-  return 0;  // patterns: a name, or nothing
-}
-
 void TPDFContentRun::ShadingFill(const std::string& Name) {
   if (FCollectOnly) return;
   // The shading paints through the fill set-up but leaves the fill colour as it was.
   const TPDFGraphicsState before = S;
-  S.FillColorSpace = "Pattern:" + Name;
+  SetColorSpace(true, TPDFColorFamily::Pattern);
+  S.FillPatternName = Name;
   if (!FUncoloured && !S.Knockout) SetColorIn(true, S.FillColorSpace);
   TPDFFillStyle& style = FillStyle(false);
   if (FVisible) D.FillShading(style);
@@ -789,20 +748,13 @@ void TPDFContentRun::RunForm(TPDFStream& Form, bool MaskGroup) {
 
 // --- text ----------------------------------------------------------------------------------
 
-void TPDFContentRun::SelectFont() {
-  FFont.reset();
-  if (S.TextFont.empty()) return;
-  TPDFObject* value = nullptr;
-  if (S.TextFont[0] == '/') {
-    auto* cat = FResources ? FResources->ValueAs<TPDFDictionary>("Font") : nullptr;
-    if (cat) value = cat->FindValueByKeyName(NameText(S.TextFont), false);
-  } else if (S.TextFont.size() > 2 && S.TextFont.ends_with(" R")) {
-    std::int32_t num = 0;
-    std::from_chars(S.TextFont.data(), S.TextFont.data() + S.TextFont.size(), num);
-    value = R.Document() ? R.Document()->GetIndirectObject(num) : nullptr;
-  }
-  if (!PDFResolveAs<TPDFDictionary>(value)) return;
-  FFont = R.SelectFont(value);
+std::shared_ptr<TPDFTextFont> TPDFContentRun::FontOf(TPDFObject* Value) {
+  return PDFResolveAs<TPDFDictionary>(Value) ? R.SelectFont(Value) : nullptr;
+}
+
+std::shared_ptr<TPDFTextFont> TPDFContentRun::ResourceFont(const std::string& Name) {
+  auto* cat = FResources ? FResources->ValueAs<TPDFDictionary>("Font") : nullptr;
+  return FontOf(cat ? cat->FindValueByKeyName(Name, false) : nullptr);
 }
 
 void TPDFContentRun::NextLine() {
@@ -811,8 +763,9 @@ void TPDFContentRun::NextLine() {
 }
 
 void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
-  if (!FFont || S.TextSize == 0 || FCollectOnly) return;
-  TPDFTextFont& font = *FFont;
+  if (!S.TextFont || S.TextSize == 0 || FCollectOnly) return;
+  const std::shared_ptr<TPDFTextFont> held = S.TextFont;  // the font outlives whatever its glyphs run
+  TPDFTextFont& font = *held;
   const bool type3 = font.IsType3();
   // The pen counts thousandths of text space per unit of font size for every font; a
   // Type 3 font's widths are in its glyph space and its font matrix maps them there.
@@ -1004,12 +957,15 @@ void TPDFContentRun::Dispatch(int Op) {
     case opTL: S.TextLeading = PopNumber(); break;
     case opTs: S.TextRise = PopNumber(); break;
     case opTr: S.TextRenderingMode = std::clamp(RoundCode(PopNumber()), 0, 7); break;
-    case opTf:
+    case opTf: {
       S.TextSize = PopNumber();
-      S.TextFont = PopString();
-      SelectFont();
-      if (FFont && !FFont->StandIn().empty()) R.Warn("font " + FFont->StandIn() + " is not embedded; an installed font stands in");
+      const std::string name = PopString();
+      // Only a name operand names a font; anything else leaves no font.
+      S.TextFont = !name.empty() && name[0] == '/' ? ResourceFont(NameText(name)) : nullptr;
+      if (S.TextFont && !S.TextFont->StandIn().empty())
+        R.Warn("font " + S.TextFont->StandIn() + " is not embedded; an installed font stands in");
       break;
+    }
     case opTd: case opTD: {
       const double ty = PopNumber(), tx = PopNumber();
       if (Op == opTD) S.TextLeading = -ty;
@@ -1035,14 +991,14 @@ void TPDFContentRun::Dispatch(int Op) {
       ShowText({str});
       break;
     }
-    case opCS: S.StrokeColorSpace = DescriptorOf(PopString()); break;
-    case opcs: S.FillColorSpace = DescriptorOf(PopString()); break;
-    case opG: S.StrokeColorSpace = "DeviceGray"; SetColor(false); break;
-    case opg: S.FillColorSpace = "DeviceGray"; SetColor(true); break;
-    case opRG: S.StrokeColorSpace = "DeviceRGB"; SetColor(false); break;
-    case oprg: S.FillColorSpace = "DeviceRGB"; SetColor(true); break;
-    case opK: S.StrokeColorSpace = "DeviceCMYK"; SetColor(false); break;
-    case opk: S.FillColorSpace = "DeviceCMYK"; SetColor(true); break;
+    case opCS: SetColorSpace(false, SpaceOf(PopString())); break;
+    case opcs: SetColorSpace(true, SpaceOf(PopString())); break;
+    case opG: SetColorSpace(false, TPDFColorFamily::DeviceGray); SetColor(false); break;
+    case opg: SetColorSpace(true, TPDFColorFamily::DeviceGray); SetColor(true); break;
+    case opRG: SetColorSpace(false, TPDFColorFamily::DeviceRGB); SetColor(false); break;
+    case oprg: SetColorSpace(true, TPDFColorFamily::DeviceRGB); SetColor(true); break;
+    case opK: SetColorSpace(false, TPDFColorFamily::DeviceCMYK); SetColor(false); break;
+    case opk: SetColorSpace(true, TPDFColorFamily::DeviceCMYK); SetColor(true); break;
     case opSC: case opSCN: SetColor(false); break;
     case opsc: case opscn: SetColor(true); break;
     case opsh: ShadingFill(NameText(PopString())); break;

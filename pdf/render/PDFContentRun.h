@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,13 +85,14 @@ class TPDFContentRun {
   double DeviceScale() const;
 
   // Colour
-  std::string DescriptorOf(const std::string& Name);
+  // The space a cs / CS operand names, resolved in the resources.
+  TPDFColorSpaceHandle SpaceOf(const std::string& Name);
+  // The space an uncoloured pattern's colour is given in (nullopt when none).
+  std::optional<TPDFColorSpaceHandle> PatternBase(TPDFObject* Base, const std::string& Name);
+  // Sets the space; a pattern space starts without a pattern.
+  void SetColorSpace(bool Fill, const TPDFColorSpaceHandle& Space);
   void SetColor(bool Fill);
-  // The descriptor of the space an uncoloured pattern's colour is given in ("" when none).
-  std::string PatternBaseDescriptor(TPDFObject* Base, const std::string& Name);
-  void SetColorIn(bool Fill, const std::string& Space);
-  // The components a colour in the space takes (a pattern: none).
-  std::size_t ComponentCount(const std::string& Space);
+  void SetColorIn(bool Fill, const TPDFColorSpaceHandle& Space);
   void ShadingFill(const std::string& Name);
 
   // XObjects and optional content
@@ -102,7 +104,9 @@ class TPDFContentRun {
   void BeginMarkedContent(bool WithProperties);
 
   // Text
-  void SelectFont();
+  // The font of a font resource value; nullptr when it is no font dictionary.
+  std::shared_ptr<TPDFTextFont> FontOf(TPDFObject* Value);
+  std::shared_ptr<TPDFTextFont> ResourceFont(const std::string& Name);
   void NextLine();
   void ShowText(const std::vector<std::string>& Items);
   // Runs a Type 3 glyph's procedure as nested content under GlyphMat (glyph space to
@@ -131,7 +135,6 @@ class TPDFContentRun {
   bool FCollectOnly = false;
   // The device wants colours as PostScript commands (and exact tints).
   bool FColorCommands = false;
-  std::shared_ptr<TPDFTextFont> FFont;
   // The last soft masks this run made, by mask dictionary, matrix and clip: content that
   // sets the same mask before every object gets it drawn once.
   struct TMadeMask {

@@ -20,6 +20,7 @@
 #include "pdf/core/PDFXForm.h"
 #include "pdf/render/GDIPlusSettings.h"
 #include "pdf/render/PDFCanvasImage.h"
+#include "pdf/render/PDFColorSpaceHandle.h"
 
 namespace rastelle {
 
@@ -71,9 +72,10 @@ struct TPDFFillStyle {
   TPDFFillMode Rule = pfWinding;
   // User space to device, for patterns that follow the user space.
   TPDFXForm Matrix;
-  // The colour as PostScript names it ("0.5 setgray"); empty: write the colour value.
-  // Without a value the command given last stays in force while the colour is the same.
-  std::optional<std::string> ColorCommand;
+  // The colour as the content gave it, for a device that writes colour commands
+  // (WritesColorCommands). Without a value the command given last stays in force while
+  // the colour is the same.
+  std::optional<TPDFGivenColor> GivenColor;
 };
 
 struct TPDFStrokeStyle {
@@ -86,7 +88,7 @@ struct TPDFStrokeStyle {
   std::vector<float> Dashes;  // dash and gap lengths in pen widths; empty: solid
   double DashPhase = 0;       // in pen widths
   TPDFXForm Matrix;
-  std::optional<std::string> ColorCommand;  // as in TPDFFillStyle
+  std::optional<TPDFGivenColor> GivenColor;  // as in TPDFFillStyle
 };
 
 class TPDFDevice {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
+
+#include "pdf/render/PDFColorSpaces.h"
 
 namespace rastelle {
 
@@ -15,6 +18,43 @@ bool IsIdentity(const TPDFXForm& M) noexcept {
 std::string RGBCommand(std::uint32_t Color) {
   auto unit = [Color](int Shift) { return TPDFEPSExport::FormatNumber(((Color >> Shift) & 0xFF) / 255.0); };
   return unit(0) + " " + unit(8) + " " + unit(16) + " setrgbcolor";
+}
+
+// Components as a PostScript colour command starts: each number and a space.
+std::string Numbers(std::span<const double> Values) {
+  std::string text;
+  for (double v : Values) text += TPDFEPSExport::FormatNumber(v) + " ";
+  return text;
+}
+
+// A tint space's command, or empty where the colour value is to be written instead: for
+// the stand-in of alternate spaces without a command of their own (unless the colour is
+// that very grey), and for custom colours of several components, which "setcustomcolor"
+// (one tint) cannot take.
+std::string TintCommand(std::string Text, std::uint32_t Color, int Components) {
+  if (Text == kNoTintCommand && Color != 0x808080) return {};
+  if (Components != 1 && Text.find("setcustomcolor") != std::string::npos) return {};
+  return Text;
+}
+
+// The PostScript command of a colour the content gave, whose value is Color; empty where
+// the colour value is to be written instead (Indexed and Lab colours, patterns).
+std::string GivenCommand(const TPDFGivenColor& Given, std::uint32_t Color) {
+  const std::span<const double> values = Given.Values();
+  switch (Given.Space.Family()) {
+    case TPDFColorFamily::DeviceGray: return Numbers(values) + "setgray";
+    case TPDFColorFamily::DeviceRGB: return Numbers(values) + "setrgbcolor";
+    case TPDFColorFamily::DeviceCMYK: return Numbers(values) + "setcmykcolor";
+    case TPDFColorFamily::Separation:
+      if (const auto* sep = Given.Space.Separation(); sep && !values.empty())
+        return TintCommand(sep->PostScriptCommand(values[0]), Color, 1);
+      return {};
+    case TPDFColorFamily::DeviceN:
+      if (const auto* devn = Given.Space.DeviceN())
+        return TintCommand(devn->PostScriptCommand(TDoubles(values.begin(), values.end())), Color, devn->ComponentCount());
+      return {};
+    default: return {};
+  }
 }
 
 // The picture as the exporter takes it: 8-bit grey when every pixel is grey, else 24-bit;
@@ -115,14 +155,14 @@ void TPDFEPSCanvas::PrepareFill(const TPDFFillStyle& Style) {
   if (Style.Alpha < 1) FMetTransparency = true;
   // A pattern paints in the last solid colour.
   if (!Style.Pattern) FFillColor = Style.Color & 0xFFFFFF;
-  if (Style.ColorCommand) FFill = {*Style.ColorCommand, FFillColor};
+  if (Style.GivenColor) FFill = {GivenCommand(*Style.GivenColor, Style.Color), FFillColor};
   FExport.PSSetColor(ColorCommand(FFill, FFillColor));
 }
 
 void TPDFEPSCanvas::PrepareStroke(const TPDFStrokeStyle& Style) {
   if (Style.Alpha < 1) FMetTransparency = true;
   const std::uint32_t color = Style.Color & 0xFFFFFF;
-  if (Style.ColorCommand) FStroke = {*Style.ColorCommand, color};
+  if (Style.GivenColor) FStroke = {GivenCommand(*Style.GivenColor, Style.Color), color};
   FExport.PSSetColor(ColorCommand(FStroke, color));
   TLineState want;
   want.Width = std::isfinite(Style.Width) ? Style.Width : 1.0;

@@ -158,12 +158,12 @@ TPDFColorValue TImageColorConverter::ConvertUncached(const std::uint8_t* C) {
       return FSpace.Lab->GetColor(lab, FManager);
     }
     case iskIndexed: return IndexedPalette(FSpace, FManager)[C[0]];
-    case iskSeparation: return FSpace.Separation ? FSpace.Separation->GetColor(C[0] / 255.0, true) : 0;
+    case iskSeparation: return FSpace.Separation ? FSpace.Separation->GetColor(C[0] / 255.0) : 0;
     case iskDeviceN: {
       if (!FSpace.DeviceN) return 0;
       FInputs.resize(static_cast<std::size_t>(FSpace.Components));
       for (std::size_t i = 0; i < FInputs.size(); ++i) FInputs[i] = C[i] / 255.0;
-      return FSpace.DeviceN->GetColor(FInputs, true);
+      return FSpace.DeviceN->GetColor(FInputs);
     }
   }
   return 0;

@@ -496,7 +496,7 @@ void TPDFRenderer::DrawLinkBorder(TPDFDictionary& Annot, const TPDFBox& Rect) {
   style.DashPhase = 0;
   style.Color = color;
   style.Pattern = nullptr;
-  style.ColorCommand.reset();
+  style.GivenColor.reset();
   style.Alpha = 1;
   style.Width = w;
   // The border lies inside the rectangle.

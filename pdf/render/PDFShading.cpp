@@ -81,12 +81,12 @@ TShadingRGB TShadingColor::FromComponents(std::span<const double> C) const {
     }
     case iskLab:
       return FSpace.Lab ? Split(FSpace.Lab->GetColor({at(0), at(1), at(2)}, *FManager)) : TShadingRGB{};
-    case iskSeparation: return FSpace.Separation ? Split(FSpace.Separation->GetColor(at(0), true)) : TShadingRGB{};
+    case iskSeparation: return FSpace.Separation ? Split(FSpace.Separation->GetColor(at(0))) : TShadingRGB{};
     case iskDeviceN: {
       if (!FSpace.DeviceN) return {};
       TDoubles comps(static_cast<std::size_t>(FSpace.Components));
       for (std::size_t i = 0; i < comps.size(); ++i) comps[i] = at(i);
-      return Split(FSpace.DeviceN->GetColor(comps, true));
+      return Split(FSpace.DeviceN->GetColor(comps));
     }
     case iskIndexed: {
       if (!FSpace.Base) return {};

@@ -257,6 +257,32 @@ TEST(ContentInterpreter, TJNumbersMoveTheTextMatrix) {
   EXPECT_EQ(moves[1], "MoveTo 5 50");
 }
 
+TEST(ContentInterpreter, FormsAndSavedStatesKeepTheFontItself) {
+  // Each font records its /Mark when it draws a glyph. The form names another font /F:
+  // the page's font, chosen before the form ran, draws both of the form's glyphs.
+  struct TMarkFont : TPDFTextFont {
+    TMarkFont(int Mark, std::vector<int>& Drawn) : FMark(Mark), FDrawn(Drawn) {}
+    void AddGlyphPath(TPDFDevice&, std::uint32_t, const TPDFXForm&) override { FDrawn.push_back(FMark); }
+    int FMark;
+    std::vector<int>& FDrawn;
+  };
+  const std::string form = "BT (a) Tj ET q 0 g Q BT (a) Tj ET";
+  TPDFDocument doc;
+  doc.LoadFromString(OnePagePDF("BT /F 10 Tf ET /X Do", "<< /Font << /F << /Mark 1 >> >> /XObject << /X 5 0 R >> >>",
+                                {testing::StreamObject("/Subtype /Form /BBox [0 0 100 100] /Resources << /Font << /F << /Mark 2 >> >> >>", form)}),
+                     "");
+  TPDFRenderer r(doc);
+  TPDFTraceCanvas canvas;
+  r.FExternalDevice = &canvas;
+  r.FPageDict = doc.PageTree().GetPage(1);
+  std::vector<int> drawn;
+  r.FontSelector = [&drawn](TPDFObject* Font) {
+    return std::make_shared<TMarkFont>(PDFResolveAs<TPDFDictionary>(Font)->IntValue("Mark", 0), drawn);
+  };
+  r.Render();
+  EXPECT_EQ(drawn, (std::vector<int>{1, 1}));
+}
+
 TEST(ContentInterpreter, UnknownOperatorIsWarnedAboutOnce) {
   // The operands around it stay for the next operator.
   const TRun run = RenderContent("xyz 1 0 xyz 0 rg xyz 0 0 10 10 re f xyz");

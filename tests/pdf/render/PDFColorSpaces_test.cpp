@@ -4,6 +4,7 @@
 #include "pdf/core/PDFArray.h"
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFStructure.h"
+#include "pdf/render/PDFColorSpaceCache.h"
 #include "pdf/render/PDFColorSpaces.h"
 #include "pdf/render/PDFFunctionFactory.h"
 #include "../../support/MiniPDF.h"
@@ -29,21 +30,37 @@ TEST(ColorSpaces, SeparationThroughEachAlternate) {
     TPDFSimpleColorManager cm;
     TPDFSeparationColorSpace space(cm);
     ASSERT_TRUE(space.LoadFromArray(PDFAs<TPDFArray>(p.Parse(c.Array)), "/Cs1")) << c.Array;
-    EXPECT_EQ(space.GetColor(c.Tint, false), c.Want) << c.Array;
+    EXPECT_EQ(space.GetColor(c.Tint), c.Want) << c.Array;
   }
 }
 
-TEST(ColorSpaces, DeviceNNeedsMatchingComponentsAndCachesOneComponentResults) {
+TEST(ColorSpaces, DeviceNNeedsMatchingComponents) {
   TParsed p;
   TPDFSimpleColorManager cm;
   TPDFDeviceNColorSpace space(cm);
   ASSERT_TRUE(space.LoadFromArray(
       PDFAs<TPDFArray>(p.Parse("[/DeviceN [/A] /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [0 1 0] >>]")), "/D"));
   EXPECT_EQ(space.ComponentCount(), 1);
-  EXPECT_EQ(space.GetColor({1.0}, false), 0x00FF00u);
-  EXPECT_NE(space.ResultName().find("setrgbcolor"), std::string::npos);
-  EXPECT_EQ(space.GetColor({1.0}, false), 0x00FF00u);
-  EXPECT_EQ(space.GetColor({1.0, 0.5}, false), 0u);
+  EXPECT_EQ(space.GetColor({1.0}), 0x00FF00u);
+  EXPECT_EQ(space.PostScriptCommand({1.0}), "0 1 0 setrgbcolor");
+  EXPECT_EQ(space.GetColor({1.0, 0.5}), 0u);
+  EXPECT_EQ(space.PostScriptCommand({1.0, 0.5}), kNoTintCommand);
+}
+
+TEST(ColorSpaces, CacheLoadsEachArrayOnce) {
+  // The page and every form that names the same array share one loaded space.
+  TParsed p;
+  TPDFSimpleColorManager cm;
+  TPDFColorSpaceCache cache(cm);
+  auto* spot = PDFAs<TPDFArray>(p.Parse("[/Separation /S /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>]"));
+  auto* other = PDFAs<TPDFArray>(p.Parse("[/Separation /S /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] >>]"));
+  const TPDFColorSpaceHandle page = cache.Resolve(TPDFColorFamily::Separation, "/Cs1", spot);
+  const TPDFColorSpaceHandle form = cache.Resolve(TPDFColorFamily::Separation, "/Spot", spot);
+  ASSERT_NE(page.Separation(), nullptr);
+  EXPECT_EQ(form.Separation(), page.Separation());
+  EXPECT_EQ(form.Separation()->ResName(), "/Cs1");
+  EXPECT_NE(cache.Resolve(TPDFColorFamily::Separation, "/Cs1", other).Separation(), page.Separation());
+  EXPECT_EQ(page.Color(std::vector<double>{0.5}, cm), 0x808080u);
 }
 
 TEST(ColorSpaces, IndexedLooksUpRGBAndCMYKAndOtherwiseGivesWhite) {

@@ -101,13 +101,13 @@ TEST(EPSCanvas, StrokeColoursByTheirCommandOrAsRGB) {
   style.Color = 0x0000FF;  // red, without a command: as the annotation borders come
   style.Width = 2;
   line(style);
-  style.ColorCommand = "1 0 0 0 setcmykcolor";
+  style.GivenColor = TPDFGivenColor{TPDFColorFamily::DeviceCMYK, {1, 0, 0, 0}, 4};
   line(style);
-  style.ColorCommand.reset();  // the command given last stays for the same colour …
+  style.GivenColor.reset();  // the command given last stays for the same colour …
   line(style);
   style.Color = 0x00FF00;  // … but not for another
   line(style);
-  style.ColorCommand = "";  // an empty command: the colour value
+  style.GivenColor = TPDFGivenColor{TPDFColorFamily::Unsupported};  // no command of its own: the colour value
   style.Color = 0x0000FF;
   line(style);
   const std::string curve = "3.3333 3.3333 6.6667 3.3333 10 0 c";
@@ -130,7 +130,7 @@ TEST(EPSCanvas, PatternFillsPaintInTheLastSolidColour) {
   };
   TPDFFillStyle style;
   style.Color = 0xFF0000;  // blue
-  style.ColorCommand = "";
+  style.GivenColor = TPDFGivenColor{TPDFColorFamily::Unsupported};
   square(style);
   struct TNoPattern : TPDFCanvasPattern {
     bool IsKnownType() const override { return true; }
