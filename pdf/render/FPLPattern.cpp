@@ -155,10 +155,10 @@ cairo_surface_t* ShapeSurface(const TPDFBitmap& Cell, int W, int H, std::uint32_
 
 void TFPLPattern::TSurfaceRelease::operator()(_cairo_surface* S) const noexcept { cairo_surface_destroy(S); }
 
-TPDFBrush TFPLPattern::CreateBrush(const TPDFPictra& Canvas) const { return CreateBrushIn(Canvas, 0); }
+TPDFBrush TFPLPattern::CreateBrush(const TPDFPictra& Canvas) const { return CreateBrushIn(Canvas, 0, nullptr); }
 
-TPDFBrush TFPLPattern::CreateBrushIn(const TPDFPictra&, std::uint32_t Color) const {
-  return FPatternType == ptColorTile ? TileBrush(Color & 0xFFFFFF) : TPDFBrush{};
+TPDFBrush TFPLPattern::CreateBrushIn(const TPDFPictra&, std::uint32_t Color, const TPDFDeviceRect* Area) const {
+  return FPatternType == ptColorTile ? TileBrush(Color & 0xFFFFFF, Area) : TPDFBrush{};
 }
 
 void TFPLPattern::PaintShading(_cairo* Cr, const TPDFPictra& Canvas, double Alpha) const {
@@ -169,7 +169,75 @@ void TFPLPattern::PaintShading(_cairo* Cr, const TPDFPictra& Canvas, double Alph
   rastelle::PaintShading(Cr, *FShading, toDevice, Alpha, !FShadingResource);
 }
 
-TPDFBrush TFPLPattern::TileBrush(std::uint32_t Color) const {
+TFPLPattern::TCellsMet TFPLPattern::CellsMetBy(const TPDFDeviceRect& Area) const {
+  const auto cell = CellBox();
+  TCellsMet met;
+  if (!(FXStep > 0) || !(FYStep > 0) || Area.Empty()) return met;
+  // The area's corners in pattern space bound what the fill covers there.
+  const TPDFXForm toPattern = Invert(Multiply(FPatternMatrix, FBaseMatrix));
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  for (const TPDFPoint corner : {TPDFPoint{Area.Left, Area.Top}, TPDFPoint{Area.Right, Area.Top},
+                                 TPDFPoint{Area.Left, Area.Bottom}, TPDFPoint{Area.Right, Area.Bottom}}) {
+    const TPDFPoint p = Transform(toPattern, corner);
+    x0 = std::min(x0, p.X), x1 = std::max(x1, p.X);
+    y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
+  }
+  // Instance (i, j) covers [cell[0] + i XStep, ... + cell[2]] across and the same upwards.
+  const double iFirst = std::floor((x0 - cell[0] - cell[2]) / FXStep) + 1, iLast = std::ceil((x1 - cell[0]) / FXStep) - 1;
+  const double jFirst = std::floor((y0 - cell[1] - cell[3]) / FYStep) + 1, jLast = std::ceil((y1 - cell[1]) / FYStep) - 1;
+  const double bound = 1e9;
+  if (!(std::fabs(iFirst) < bound && std::fabs(iLast) < bound && std::fabs(jFirst) < bound && std::fabs(jLast) < bound))
+    return met;
+  if (iFirst > iLast || jFirst > jLast) met.Count = 0;
+  else if (iFirst == iLast && jFirst == jLast) met = {1, static_cast<long long>(iFirst), static_cast<long long>(jFirst)};
+  return met;
+}
+
+template <typename F>
+TPDFBrush TFPLPattern::CellBrush(TCellTexture& Texture, std::uint32_t Color, F Make, const TPDFXForm& PixelToDevice,
+                                 TPDFBrush::TTextureExtent Extent) const {
+  if (IsUncoloured() && Texture.Surface && Texture.Color != Color) Texture.Surface.reset();
+  if (!Texture.Surface) {
+    Texture.Surface.reset(Make());
+    Texture.Color = Color;
+    Texture.Reduced.reset();
+  }
+  _cairo_surface* shown = Texture.Surface.get();
+  TPDFXForm transform = PixelToDevice;
+  // A cell picture drawn finer than the page (tiny cells are) is averaged down once
+  // rather than sampled through a wide filter at every pixel the fill covers.
+  const TReductionFactors factors = ReductionFor(std::hypot(transform.eM11, transform.eM12),
+                                                 std::hypot(transform.eM21, transform.eM22));
+  if (factors.Any() && shown) {
+    if (!Texture.Reduced || Texture.Factors.X != factors.X || Texture.Factors.Y != factors.Y) {
+      Texture.Reduced.reset(ReduceSurface(shown, factors));
+      Texture.Factors = factors;
+    }
+    if (Texture.Reduced) {
+      const double sx = static_cast<double>(cairo_image_surface_get_width(shown)) / cairo_image_surface_get_width(Texture.Reduced.get());
+      const double sy = static_cast<double>(cairo_image_surface_get_height(shown)) / cairo_image_surface_get_height(Texture.Reduced.get());
+      transform = Multiply(TPDFXForm{sx, 0, 0, sy, 0, 0}, transform);
+      shown = Texture.Reduced.get();
+    }
+  }
+  TPDFBrush brush = TPDFBrush::Texture(shown, Extent);
+  brush.SetTransform(transform);
+  return brush;
+}
+
+TPDFBrush TFPLPattern::SingleCellBrush(std::uint32_t Color, const TCellsMet& Cell) const {
+  const int w = FTileImageData.Width(), h = FTileImageData.Height();
+  const auto cell = CellBox();
+  const TPDFXForm pixelToPattern{cell[2] / w, 0, 0, -cell[3] / h, cell[0] + static_cast<double>(Cell.Column) * FXStep,
+                                 cell[1] + cell[3] + static_cast<double>(Cell.Row) * FYStep};
+  auto make = [&] {
+    return IsUncoloured() ? ShapeSurface(FTileImageData, w, h, Color) : CreateSurfaceFromBitmap(FTileImageData);
+  };
+  return CellBrush(FCellTexture, Color, make, Multiply(Multiply(pixelToPattern, FPatternMatrix), FBaseMatrix),
+                   TPDFBrush::tePaintOnce);
+}
+
+TPDFBrush TFPLPattern::TileBrush(std::uint32_t Color, const TPDFDeviceRect* Area) const {
   if (FTileImageData.Empty()) return {};
   const auto cell = CellBox();
   const int w = FTileImageData.Width(), h = FTileImageData.Height();
@@ -177,22 +245,26 @@ TPDFBrush TFPLPattern::TileBrush(std::uint32_t Color) const {
   // texture carries as padding right of and above the picture (within a bound:
   // a step that large shows one cell on any page anyway).
   const double wantW = std::nearbyint(FXStep * w / cell[2]), wantH = std::nearbyint(FYStep * h / cell[3]);
+  // A fill that meets one cell or none needs no padded texture, which for a large step
+  // would be many times the cell's size: the cell is painted once, or nothing is.
+  if (Area && (wantW > w || wantH > h)) {
+    const TCellsMet met = CellsMetBy(*Area);
+    if (met.Count == 0) return {};
+    if (met.Count == 1) return SingleCellBrush(Color, met);
+  }
   const bool pad = (wantW > w || wantH > h) && wantW * std::max<double>(wantH, h) <= limits::kMaxTilePeriodPixels &&
                    std::max<double>(wantW, w) * wantH <= limits::kMaxTilePeriodPixels;
   const int pw = pad ? std::max(w, static_cast<int>(wantW)) : w;
   const int ph = pad ? std::max(h, static_cast<int>(wantH)) : h;
   const double periodW = pw > w ? FXStep : cell[2], periodH = ph > h ? FYStep : cell[3];
-  if (IsUncoloured() && FTileSurface && FTileSurfaceColor != Color) FTileSurface.reset();
-  if (!FTileSurface) {
-    FTileSurface.reset(IsUncoloured() ? ShapeSurface(FTileImageData, pw, ph, Color) : PaddedSurface(FTileImageData, pw, ph));
-    FTileSurfaceColor = Color;
-  }
-  TPDFBrush brush = TPDFBrush::Texture(FTileSurface.get());
+  auto make = [&] {
+    return IsUncoloured() ? ShapeSurface(FTileImageData, pw, ph, Color) : PaddedSurface(FTileImageData, pw, ph);
+  };
   // Texture pixels to pattern space (top row first), then to the default space of the
   // content and to device pixels.
   const TPDFXForm pixelToPattern{periodW / pw, 0, 0, -periodH / ph, cell[0], cell[1] + periodH};
-  brush.SetTransform(Multiply(Multiply(pixelToPattern, FPatternMatrix), FBaseMatrix));
-  return brush;
+  return CellBrush(FTileTexture, Color, make, Multiply(Multiply(pixelToPattern, FPatternMatrix), FBaseMatrix),
+                   TPDFBrush::teRepeat);
 }
 
 }  // namespace rastelle

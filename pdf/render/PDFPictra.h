@@ -22,6 +22,7 @@
 struct _cairo;
 struct _cairo_surface;
 struct _cairo_pattern;
+struct _cairo_matrix;
 
 namespace rastelle {
 
@@ -245,6 +246,11 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void CompletePath();
   void EndPath() noexcept;
   void PaintFill();
+  // Replaces a picture drawn much smaller than its size by its block averages, adjusting
+  // its pixel-to-device matrix and the inverse; leaves them when that does not apply.
+  void ReduceForDrawing(_cairo_surface*& Source, _cairo_matrix& PixelToDevice, _cairo_matrix& Inverse);
+  // What the pending fill can cover: its path's box within the clip, a pixel wider.
+  TPDFDeviceRect FillArea() const;
   void PaintShadedFill(const TPDFCanvasPattern& Shading);
   // The source for a stroke with a shading; the caller releases it.
   _cairo_pattern* ShadedStrokeSource(const TPDFCanvasPattern& Shading);
