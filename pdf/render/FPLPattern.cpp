@@ -116,19 +116,28 @@ std::array<double, 4> TFPLPattern::CellBox() const {
 
 namespace {
 
+
 // The cell picture as a texture of W × H pixels, the picture at its bottom left and white
 // padding right of and above it.
-cairo_surface_t* PaddedSurface(const TPDFBitmap& Cell, int W, int H) {
+cairo_surface_t* PaddedSurface(const TCellPicture& Cell, int W, int H) {
   const int w = Cell.Width(), h = Cell.Height();
-  if (W <= w && H <= h) return CreateSurfaceFromBitmap(Cell);
-  TPDFBitmap padded(W, H);
-  for (int y = 0; y < h; ++y) std::copy_n(Cell.Row(y), 3 * static_cast<std::size_t>(w), padded.Row(H - h + y));
-  return CreateSurfaceFromBitmap(padded);
+  if (W <= w && H <= h) return cairo_surface_reference(Cell.Surface());
+  cairo_surface_t* padded = CreateWhiteSurface(W, H);
+  if (!padded) return nullptr;
+  const std::uint8_t* in = cairo_image_surface_get_data(Cell.Surface());
+  const int inStride = cairo_image_surface_get_stride(Cell.Surface());
+  std::uint8_t* out = cairo_image_surface_get_data(padded);
+  const int outStride = cairo_image_surface_get_stride(padded);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(in + static_cast<std::size_t>(y) * inStride, 4 * static_cast<std::size_t>(w),
+                out + static_cast<std::size_t>(H - h + y) * outStride);
+  cairo_surface_mark_dirty(padded);
+  return padded;
 }
 
 // An uncoloured cell is drawn black on white: its darkness is how much of Color covers
 // each pixel, and the rest of the texture (padding included) is transparent.
-cairo_surface_t* ShapeSurface(const TPDFBitmap& Cell, int W, int H, std::uint32_t Color) {
+cairo_surface_t* ShapeSurface(const TCellPicture& Cell, int W, int H, std::uint32_t Color) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
   cairo_surface_flush(surface);
@@ -136,14 +145,16 @@ cairo_surface_t* ShapeSurface(const TPDFBitmap& Cell, int W, int H, std::uint32_
   const int stride = cairo_image_surface_get_stride(surface);
   const std::uint32_t r = Color & 0xFF, g = (Color >> 8) & 0xFF, b = (Color >> 16) & 0xFF;
   const int w = Cell.Width(), h = Cell.Height();
+  const std::uint8_t* cellData = cairo_image_surface_get_data(Cell.Surface());
+  const int cellStride = cairo_image_surface_get_stride(Cell.Surface());
   for (int y = 0; y < H; ++y) {
     std::uint8_t* out = data + static_cast<std::size_t>(y) * stride;
     std::fill_n(out, 4 * static_cast<std::size_t>(W), 0);
     const int cy = y - (H - h);
     if (cy < 0) continue;
-    const std::uint8_t* in = Cell.Row(cy);
+    const std::uint8_t* in = cellData + static_cast<std::size_t>(cy) * cellStride;
     for (int x = 0; x < w; ++x) {
-      const std::uint32_t cover = 255u - in[3 * x + 1];
+      const std::uint32_t cover = 255u - in[4 * x + 1];  // green of a 0x00RRGGBB word
       StorePixelWord(out + 4 * x, PremultipliedWord(b, g, r, cover));
     }
   }
@@ -154,6 +165,14 @@ cairo_surface_t* ShapeSurface(const TPDFBitmap& Cell, int W, int H, std::uint32_
 }  // namespace
 
 void TFPLPattern::TSurfaceRelease::operator()(_cairo_surface* S) const noexcept { cairo_surface_destroy(S); }
+
+void TCellPicture::TRelease::operator()(_cairo_surface* S) const noexcept { cairo_surface_destroy(S); }
+
+TCellPicture TCellPicture::White(int Width, int Height) { return TCellPicture(CreateWhiteSurface(Width, Height)); }
+
+int TCellPicture::Width() const noexcept { return FSurface ? cairo_image_surface_get_width(FSurface.get()) : 0; }
+
+int TCellPicture::Height() const noexcept { return FSurface ? cairo_image_surface_get_height(FSurface.get()) : 0; }
 
 TPDFBrush TFPLPattern::CreateBrush(const TPDFPictra& Canvas) const { return CreateBrushIn(Canvas, 0, nullptr); }
 
@@ -231,7 +250,7 @@ TPDFBrush TFPLPattern::SingleCellBrush(std::uint32_t Color, const TCellsMet& Cel
   const TPDFXForm pixelToPattern{cell[2] / w, 0, 0, -cell[3] / h, cell[0] + static_cast<double>(Cell.Column) * FXStep,
                                  cell[1] + cell[3] + static_cast<double>(Cell.Row) * FYStep};
   auto make = [&] {
-    return IsUncoloured() ? ShapeSurface(FTileImageData, w, h, Color) : CreateSurfaceFromBitmap(FTileImageData);
+    return IsUncoloured() ? ShapeSurface(FTileImageData, w, h, Color) : cairo_surface_reference(FTileImageData.Surface());
   };
   return CellBrush(FCellTexture, Color, make, Multiply(Multiply(pixelToPattern, FPatternMatrix), FBaseMatrix),
                    TPDFBrush::tePaintOnce);

@@ -14,7 +14,6 @@
 #include "pdf/render/ImageReduction.h"
 #include "pdf/render/PDFCanvasPattern.h"
 #include "pdf/render/PDFShading.h"
-#include "platform/Bitmap.h"
 
 namespace rastelle {
 
@@ -26,6 +25,26 @@ enum class TFPLPatternModel { pmUnknown, pmLPLR };
 // ptMeshShading covers every shading that is neither axial nor radial.
 enum TFPLPatternType { ptUnknown, ptAxial, ptRadial, ptColorTile, ptMeshShading };
 enum TFPLPDFPatternType { ptNone, ptTiling, ptShading };
+
+// A rendered pattern cell: an RGB24 cairo surface, which the textures made from it share.
+class TCellPicture {
+ public:
+  TCellPicture() = default;
+  // Takes over the caller's reference to Surface.
+  explicit TCellPicture(_cairo_surface* Surface) : FSurface(Surface) {}
+  // A white picture (for tools that need a cell without rendering one).
+  static TCellPicture White(int Width, int Height);
+  bool Empty() const noexcept { return Width() <= 0 || Height() <= 0; }
+  int Width() const noexcept;
+  int Height() const noexcept;
+  _cairo_surface* Surface() const noexcept { return FSurface.get(); }
+
+ private:
+  struct TRelease {
+    void operator()(_cairo_surface* S) const noexcept;
+  };
+  std::unique_ptr<_cairo_surface, TRelease> FSurface;
+};
 
 class TFPLPattern final : public TPDFCanvasPattern {
  public:
@@ -66,7 +85,7 @@ class TFPLPattern final : public TPDFCanvasPattern {
   TPDFSimpleColorManager* FColorManager;
   // The cell picture; empty until rendered (and when it could not be). Set once, before
   // the first fill: the texture made from it at that fill serves every later one.
-  TPDFBitmap FTileImageData;
+  TCellPicture FTileImageData;
   // The shading of a shading pattern or of a shading resource; null otherwise.
   std::unique_ptr<TPDFShading> FShading;
   std::array<double, 4> FBBox{};

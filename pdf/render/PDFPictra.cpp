@@ -155,32 +155,42 @@ void TPDFPictra::ReleaseSurface() noexcept {
   FBitmap = nullptr;
 }
 
-void TPDFPictra::AttachSurface(TPDFBitmap& Bitmap) {
+void TPDFPictra::AttachSurface(TPDFBitmap* Bitmap, int Width, int Height) {
   Flush();
   ReleaseSurface();
-  FBitmap = &Bitmap;
-  FSurface = CreateSurfaceFromBitmap(Bitmap);
+  FBitmap = Bitmap;
+  FSurface = Bitmap ? CreateSurfaceFromBitmap(*Bitmap) : CreateWhiteSurface(Width, Height);
   if (!FSurface) return;  // empty or too large: the canvas draws nothing
   FGraphics = cairo_create(FSurface);
   ApplyClipChain();
   ApplyOperator();
 }
 
-void TPDFPictra::UseGDIModel(TPDFBitmap& Bitmap) {
-  FModel = pmGDI;
-  AttachSurface(Bitmap);
+void TPDFPictra::UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width, int Height) {
+  FModel = Model;
+  AttachSurface(Bitmap, Width, Height);
   SetGDIPlusTextMode();
 }
 
+void TPDFPictra::UseGDIModel(TPDFBitmap& Bitmap) { UseModel(pmGDI, &Bitmap); }
+
 void TPDFPictra::UseGDIPlusModel(TPDFBitmap& Bitmap, const TGDIPlusSettings& Settings) {
   FSettings = Settings;
-  if (!AntiAliasingUsable()) {
-    UseGDIModel(Bitmap);
-    return;
-  }
-  FModel = pmGDIPlus;
-  AttachSurface(Bitmap);
-  SetGDIPlusTextMode();
+  UseModel(AntiAliasingUsable() ? pmGDIPlus : pmGDI, &Bitmap);
+}
+
+void TPDFPictra::BeginBlankPage(int Width, int Height, const TGDIPlusSettings& Settings, double PageHeight) {
+  if (Settings.UseGDIPlus) FSettings = Settings;
+  UseModel(Settings.UseGDIPlus && AntiAliasingUsable() ? pmGDIPlus : pmGDI, nullptr, Width, Height);
+  SetPathCombineMode(Settings.PathCombineMode);
+  SetPageHeight(PageHeight);
+}
+
+cairo_surface_t* TPDFPictra::TakeSurface() noexcept {
+  cairo_surface_t* surface = FSurface ? cairo_surface_reference(FSurface) : nullptr;
+  ReleaseSurface();
+  if (surface) cairo_surface_flush(surface);
+  return surface;
 }
 
 void TPDFPictra::Flush() {

@@ -64,6 +64,12 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void SetGDIPlusImageMode();
   // Copies the drawing into the bitmap (24-bit BGR). Cheap enough to call once per page.
   void Flush();
+  // A picture of the canvas's own, never copied into a bitmap: white, Width x Height
+  // pixels, drawn as BeginPage would draw on a bitmap. TakeSurface hands it out.
+  void BeginBlankPage(int Width, int Height, const TGDIPlusSettings& Settings, double PageHeight);
+  // The RGB24 surface drawn on (the caller releases it; nullptr when there is none). The
+  // canvas draws nothing after, until the next page.
+  _cairo_surface* TakeSurface() noexcept;
 
   TPDFPictraModel Model() const noexcept { return FModel; }
   const TGDIPlusSettings& Settings() const noexcept { return FSettings; }
@@ -221,7 +227,9 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
 
   void ApplyFill(const TPDFFillStyle& Style);
   void ApplyStroke(const TPDFStrokeStyle& Style);
-  void AttachSurface(TPDFBitmap& Bitmap);
+  // Draws on the bitmap's picture, or on a white surface of its own when Bitmap is null.
+  void AttachSurface(TPDFBitmap* Bitmap, int Width = 0, int Height = 0);
+  void UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width = 0, int Height = 0);
   void ReleaseSurface() noexcept;
   void ApplyModes(int Smoothing, int Interpolation, int PixelOffset);
   void ResetContextIfBroken();
