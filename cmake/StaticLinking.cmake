@@ -1,12 +1,14 @@
-# Every process of the command-line tool pays for what the loader does before main(): the
+# Every run of the command-line tool pays for what the loader does before main(): the
 # shared cairo library alone brings in a dozen X11 and xcb libraries that an image-surface
 # renderer never calls, and relocating a score of shared libraries costs more than drawing
-# a simple page. Release programs therefore carry the drawing, font and image libraries
-# inside them, taken from the static archives the -dev packages install, together with the
-# C++ runtime. Only permissively licensed libraries are linked in; libtiff (which pulls in
-# GPL codecs) and nettle (LGPL) stay shared. Sanitizer and fuzz builds keep everything
-# shared, as their runtimes expect.
-option(RASTELLE_STATIC_LIBS "Link cairo, the font and image libraries and the C++ runtime into the programs" ON)
+# a simple page. The command-line tool therefore carries the drawing, font and image
+# libraries inside it, from the static archives the -dev packages install, together with
+# the C++ runtime. Only permissively licensed libraries are linked in; nettle (LGPL) stays
+# shared, and libtiff is loaded when first needed (pdf/codecs/TIFFLibrary.cpp). Programs
+# that also load Qt keep every library shared: Qt brings its own shared copies of
+# FreeType, fontconfig and libpng, and one process should not hold two. Sanitizer and fuzz
+# builds keep everything shared, as their runtimes expect.
+option(RASTELLE_STATIC_LIBS "Link cairo, the font and image libraries and the C++ runtime into the command-line tool" ON)
 if(RASTELLE_SANITIZE OR RASTELLE_FUZZ)
   set(RASTELLE_STATIC_LIBS OFF)
 endif()
@@ -30,14 +32,16 @@ endif()
 
 if(RASTELLE_STATIC_LIBS)
   find_package(Threads REQUIRED)
-  add_link_options(-static-libstdc++ -static-libgcc LINKER:--as-needed)
   add_library(rastelle_static_archives INTERFACE IMPORTED GLOBAL)
   set_property(TARGET rastelle_static_archives PROPERTY INTERFACE_LINK_LIBRARIES
     "$<LINK_GROUP:RESCAN,${_archives}>" Threads::Threads m)
 endif()
 
-# Finds a pkg-config module as the imported target PkgConfig::<prefix>; in a static build a
-# module whose libraries are all among the archives above links them instead.
+set(_static "$<BOOL:$<TARGET_PROPERTY:RASTELLE_STATIC_SYSTEM_LIBS>>")
+
+# Finds a pkg-config module as the imported target PkgConfig::<prefix>. A program marked by
+# rastelle_static_program() links the archives above instead, when all of the module's
+# libraries are among them.
 macro(rastelle_system_library prefix)
   pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${ARGN})
   if(RASTELLE_STATIC_LIBS)
@@ -48,7 +52,12 @@ macro(rastelle_system_library prefix)
       endif()
     endforeach()
     if(_all_archived)
-      set_property(TARGET PkgConfig::${prefix} PROPERTY INTERFACE_LINK_LIBRARIES rastelle_static_archives)
+      get_property(_shared TARGET PkgConfig::${prefix} PROPERTY INTERFACE_LINK_LIBRARIES)
+      set(_either "$<${_static}:rastelle_static_archives>")
+      foreach(_item IN LISTS _shared)
+        list(APPEND _either "$<$<NOT:${_static}>:${_item}>")
+      endforeach()
+      set_property(TARGET PkgConfig::${prefix} PROPERTY INTERFACE_LINK_LIBRARIES ${_either})
     endif()
   endif()
 endmacro()
@@ -62,4 +71,12 @@ function(rastelle_system_libraries var)
     list(APPEND _targets PkgConfig::${_prefix})
   endforeach()
   set(${var} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# Links <target> with the archives and the static C++ runtime (when RASTELLE_STATIC_LIBS).
+function(rastelle_static_program target)
+  if(RASTELLE_STATIC_LIBS)
+    set_property(TARGET ${target} PROPERTY RASTELLE_STATIC_SYSTEM_LIBS ON)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc LINKER:--as-needed)
+  endif()
 endfunction()
