@@ -71,7 +71,7 @@ void BenchTiles() {
   TPDFSimpleColorManager cm;
   TFPLPattern pattern(cm);
   pattern.Populate(dict);
-  pattern.FTileImageData = TPDFBitmap(306, 306);  // a 200-point cell at 110 dpi
+  pattern.FTileImageData = TCellPicture::White(306, 306);  // a 200-point cell at 110 dpi
   pattern.FBaseMatrix = TPDFXForm{110.0 / 72, 0, 0, -110.0 / 72, 0, 909};
   TPage page;
   page.Canvas.SetFillPattern(&pattern);

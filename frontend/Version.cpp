@@ -1,5 +1,7 @@
 #include "frontend/Version.h"
 
+#include "pdf/codecs/TIFFLibrary.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -8,7 +10,6 @@
 #include <nettle/version.h>
 #include <openjpeg.h>
 #include <png.h>
-#include <tiffio.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -28,7 +29,9 @@ std::string Dotted(int Major, int Minor, int Patch) {
 
 // "LIBTIFF, Version 4.5.0\nCopyright ..." → "4.5.0".
 std::string TiffVersion() {
-  const std::string text = TIFFGetVersion();
+  const TTIFFLibrary* tiff = LoadTIFFLibrary();
+  if (!tiff) return "not available";
+  const std::string text = tiff->GetVersion();
   const auto at = text.find("Version ");
   if (at == std::string::npos) return "unknown";
   const auto from = at + 8;

@@ -32,32 +32,32 @@ TIKImage ReadTIFFImage(std::string_view Data) {
   std::uint32_t w = 0, h = 0;
   std::uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISWHITE, unit = RESUNIT_INCH;
   float xres = 0, yres = 0;
-  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
+  if (!TIFFLibrary().GetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFLibrary().GetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
     Fail(src, "the TIFF page has no size");
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
+  TIFFLibrary().GetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
+  TIFFLibrary().GetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFLibrary().GetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFLibrary().GetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
   if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) Fail(src, "the TIFF page has no pixels");
 
   TIKImage image;
-  image.MorePages = !TIFFLastDirectory(tif.get());
-  if (unit != RESUNIT_NONE && TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) &&
-      TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yres) && xres > 0 && yres > 0 && xres < 1e6 && yres < 1e6) {
+  image.MorePages = !TIFFLibrary().LastDirectory(tif.get());
+  if (unit != RESUNIT_NONE && TIFFLibrary().GetField(tif.get(), TIFFTAG_XRESOLUTION, &xres) &&
+      TIFFLibrary().GetField(tif.get(), TIFFTAG_YRESOLUTION, &yres) && xres > 0 && yres > 0 && xres < 1e6 && yres < 1e6) {
     const double toInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
     image.DpiX = xres * toInch;
     image.DpiY = yres * toInch;
   }
 
-  const bool bilevel = bps == 1 && spp == 1 && !TIFFIsTiled(tif.get()) &&
+  const bool bilevel = bps == 1 && spp == 1 && !TIFFLibrary().IsTiled(tif.get()) &&
                        (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
   if (bilevel) {
     IKAllocateImage(image, static_cast<int>(w), static_cast<int>(h), ikBlackWhite1);
-    const tmsize_t scanline = TIFFScanlineSize(tif.get());
+    const tmsize_t scanline = TIFFLibrary().ScanlineSize(tif.get());
     if (scanline <= 0 || static_cast<std::size_t>(scanline) < image.RowBytes()) Fail(src, "the TIFF rows are damaged");
     std::vector<std::uint8_t> line(static_cast<std::size_t>(scanline));
     for (std::uint32_t y = 0; y < h; ++y) {
-      if (TIFFReadScanline(tif.get(), line.data(), y, 0) < 0) Fail(src, "the TIFF data is damaged");
+      if (TIFFLibrary().ReadScanline(tif.get(), line.data(), y, 0) < 0) Fail(src, "the TIFF data is damaged");
       std::uint8_t* dst = image.Row(static_cast<int>(y));
       for (std::size_t i = 0; i < image.RowBytes(); ++i)
         dst[i] = photometric == PHOTOMETRIC_MINISWHITE ? static_cast<std::uint8_t>(~line[i]) : line[i];
@@ -68,14 +68,14 @@ TIKImage ReadTIFFImage(std::string_view Data) {
   std::uint16_t extraCount = 0;
   std::uint16_t* extra = nullptr;
   bool alpha = false;
-  if (TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra)
+  if (TIFFLibrary().GetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0 && extra)
     alpha = extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA;
   char why[1024] = {};
-  if (!TIFFRGBAImageOK(tif.get(), why))
+  if (!TIFFLibrary().RGBAImageOK(tif.get(), why))
     throw EPDFError(ekUnsupported, std::string("the TIFF page cannot be converted (") + why + ")");
   IKAllocateImage(image, static_cast<int>(w), static_cast<int>(h), ikRGB24, alpha);
   std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * h);
-  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 1))
+  if (!TIFFLibrary().ReadRGBAImageOriented(tif.get(), w, h, raster.data(), ORIENTATION_TOPLEFT, 1))
     Fail(src, "the TIFF data is damaged");
   for (std::uint32_t y = 0; y < h; ++y) {
     std::uint8_t* dst = image.Row(static_cast<int>(y));

@@ -90,10 +90,10 @@ int DecodeCCITTWithLibTiff(std::span<const std::uint8_t> Data, const TCCITTParam
   if (!Tif) return 0;
   const std::size_t Stride = (static_cast<std::size_t>(Params.Columns) + 7) / 8;
   int Rows = 0;
-  if (static_cast<std::size_t>(TIFFScanlineSize64(Tif)) == Stride) {
+  if (static_cast<std::size_t>(TIFFLibrary().ScanlineSize64(Tif)) == Stride) {
     std::string Line(Stride, '\0');
     for (; Rows < Params.Rows && (static_cast<std::size_t>(Rows) + 1) * Stride <= Packed.size(); ++Rows) {
-      if (TIFFReadScanline(Tif, Line.data(), static_cast<std::uint32_t>(Rows), 0) < 0) break;
+      if (TIFFLibrary().ReadScanline(Tif, Line.data(), static_cast<std::uint32_t>(Rows), 0) < 0) break;
       std::memcpy(Packed.data() + static_cast<std::size_t>(Rows) * Stride, Line.data(), Stride);
     }
   }

@@ -60,14 +60,20 @@ int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 }  // namespace
 
 TTIFFHandle OpenMemoryTIFF(TTIFFMemoryFile& File, const char* Name, const char* Mode, std::int64_t MaxSingleAlloc) {
-  std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
-                                                                           &TIFFOpenOptionsFree);
+  std::string why;
+  const TTIFFLibrary* tiff = LoadTIFFLibrary(&why);
+  if (!tiff) {
+    File.Message = "TIFF support is not available: " + why;
+    return nullptr;
+  }
+  std::unique_ptr<TIFFOpenOptions, decltype(tiff->OpenOptionsFree)> options(tiff->OpenOptionsAlloc(),
+                                                                            tiff->OpenOptionsFree);
   if (!options) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options.get(), OnError, &File);
-  TIFFOpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &File);
-  if (MaxSingleAlloc > 0) TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(MaxSingleAlloc));
-  return TTIFFHandle(TIFFClientOpenExt(Name, Mode, &File, MemRead, MemWrite, MemSeek, MemClose, MemSize,
-                                       MemMap, MemUnmap, options.get()));
+  tiff->OpenOptionsSetErrorHandlerExtR(options.get(), OnError, &File);
+  tiff->OpenOptionsSetWarningHandlerExtR(options.get(), OnWarning, &File);
+  if (MaxSingleAlloc > 0) tiff->OpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(MaxSingleAlloc));
+  return TTIFFHandle(tiff->ClientOpenExt(Name, Mode, &File, MemRead, MemWrite, MemSeek, MemClose, MemSize,
+                                         MemMap, MemUnmap, options.get()));
 }
 
 }  // namespace rastelle

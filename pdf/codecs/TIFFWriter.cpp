@@ -19,13 +19,13 @@ constexpr int kMidGreySum = 3 * 128;
 
 void SetCommonTags(TIFF* T, const TPDFBitmap& Bitmap, double DPI) {
   const float Resolution = static_cast<float>(TIFFResolution(DPI));
-  TIFFSetField(T, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(Bitmap.Width()));
-  TIFFSetField(T, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(Bitmap.Height()));
-  TIFFSetField(T, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-  TIFFSetField(T, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(T, TIFFTAG_XRESOLUTION, Resolution);
-  TIFFSetField(T, TIFFTAG_YRESOLUTION, Resolution);
-  TIFFSetField(T, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFLibrary().SetField(T, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(Bitmap.Width()));
+  TIFFLibrary().SetField(T, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(Bitmap.Height()));
+  TIFFLibrary().SetField(T, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFLibrary().SetField(T, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFLibrary().SetField(T, TIFFTAG_XRESOLUTION, Resolution);
+  TIFFLibrary().SetField(T, TIFFTAG_YRESOLUTION, Resolution);
+  TIFFLibrary().SetField(T, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
 }
 
 // Runs Fill(row, buffer) for every row and writes it; closes the file. False on failure.
@@ -34,9 +34,9 @@ bool WriteRows(TTIFFHandle T, const TPDFBitmap& Bitmap, std::size_t RowBytes, TF
   std::vector<std::uint8_t> Row(RowBytes);
   for (int y = 0; y < Bitmap.Height(); ++y) {
     Fill(Bitmap.Row(y), Row.data());
-    if (TIFFWriteScanline(T.get(), Row.data(), static_cast<std::uint32_t>(y), 0) < 0) return false;
+    if (TIFFLibrary().WriteScanline(T.get(), Row.data(), static_cast<std::uint32_t>(y), 0) < 0) return false;
   }
-  return TIFFWriteDirectory(T.get()) != 0;
+  return TIFFLibrary().WriteDirectory(T.get()) != 0;
 }
 
 bool Finish(bool Ok, std::string& Out) {
@@ -70,11 +70,11 @@ bool WriteTIFF(const TPDFBitmap& Bitmap, double DPI, std::string& Out) {
   TTIFFHandle T = OpenMemoryTIFF(File, "page.tif", "wm");
   if (!T) return Finish(false, Out);
   SetCommonTags(T.get(), Bitmap, DPI);
-  TIFFSetField(T.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(T.get(), TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(T.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(T.get(), TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(T.get(), TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(T.get(), 0));
+  TIFFLibrary().SetField(T.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFLibrary().SetField(T.get(), TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFLibrary().SetField(T.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFLibrary().SetField(T.get(), TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  TIFFLibrary().SetField(T.get(), TIFFTAG_ROWSPERSTRIP, TIFFLibrary().DefaultStripSize(T.get(), 0));
   const int Width = Bitmap.Width();
   const bool Ok = WriteRows(std::move(T), Bitmap, static_cast<std::size_t>(Width) * 3,
                             [Width](const std::uint8_t* P, std::uint8_t* Q) {
@@ -95,11 +95,11 @@ bool WriteMonoTIFF(const TPDFBitmap& Bitmap, double DPI, int MonoThreshold, std:
   TTIFFHandle T = OpenMemoryTIFF(File, "page.tif", "wm");
   if (!T) return Finish(false, Out);
   SetCommonTags(T.get(), Bitmap, DPI);
-  TIFFSetField(T.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(T.get(), TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(T.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);  // 1 = black, as fax
-  TIFFSetField(T.get(), TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-  TIFFSetField(T.get(), TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(Bitmap.Height()));
+  TIFFLibrary().SetField(T.get(), TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFLibrary().SetField(T.get(), TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFLibrary().SetField(T.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);  // 1 = black, as fax
+  TIFFLibrary().SetField(T.get(), TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+  TIFFLibrary().SetField(T.get(), TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(Bitmap.Height()));
   const int Width = Bitmap.Width();
   // The threshold step is folded into the bit decision, so the caller's bitmap stays as it was.
   const bool Ok = WriteRows(std::move(T), Bitmap, (static_cast<std::size_t>(Width) + 7) / 8,

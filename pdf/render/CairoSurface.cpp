@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <climits>
+#include <cstring>
 
 #include "platform/Bitmap.h"
 #include "platform/LargePages.h"
@@ -89,6 +90,15 @@ cairo_surface_t* CreateSurfaceFromBitmap(const TPDFBitmap& Bitmap) {
     for (int x = 0; x < Bitmap.Width(); ++x, Src += 3)
       Dst[x] = 0xFF000000u | (std::uint32_t{Src[2]} << 16) | (std::uint32_t{Src[1]} << 8) | Src[0];
   }
+  cairo_surface_mark_dirty(S);
+  return S;
+}
+
+cairo_surface_t* CreateWhiteSurface(int Width, int Height) {
+  cairo_surface_t* S = NewSurface(CAIRO_FORMAT_RGB24, Width, Height);
+  if (!S) return nullptr;
+  std::memset(cairo_image_surface_get_data(S), 0xFF,
+              static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(Height));
   cairo_surface_mark_dirty(S);
   return S;
 }

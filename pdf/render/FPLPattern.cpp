@@ -116,19 +116,28 @@ std::array<double, 4> TFPLPattern::CellBox() const {
 
 namespace {
 
+
 // The cell picture as a texture of W × H pixels, the picture at its bottom left and white
 // padding right of and above it.
-cairo_surface_t* PaddedSurface(const TPDFBitmap& Cell, int W, int H) {
+cairo_surface_t* PaddedSurface(const TCellPicture& Cell, int W, int H) {
   const int w = Cell.Width(), h = Cell.Height();
-  if (W <= w && H <= h) return CreateSurfaceFromBitmap(Cell);
-  TPDFBitmap padded(W, H);
-  for (int y = 0; y < h; ++y) std::copy_n(Cell.Row(y), 3 * static_cast<std::size_t>(w), padded.Row(H - h + y));
-  return CreateSurfaceFromBitmap(padded);
+  if (W <= w && H <= h) return cairo_surface_reference(Cell.Surface());
+  cairo_surface_t* padded = CreateWhiteSurface(W, H);
+  if (!padded) return nullptr;
+  const std::uint8_t* in = cairo_image_surface_get_data(Cell.Surface());
+  const int inStride = cairo_image_surface_get_stride(Cell.Surface());
+  std::uint8_t* out = cairo_image_surface_get_data(padded);
+  const int outStride = cairo_image_surface_get_stride(padded);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(in + static_cast<std::size_t>(y) * inStride, 4 * static_cast<std::size_t>(w),
+                out + static_cast<std::size_t>(H - h + y) * outStride);
+  cairo_surface_mark_dirty(padded);
+  return padded;
 }
 
 // An uncoloured cell is drawn black on white: its darkness is how much of Color covers
 // each pixel, and the rest of the texture (padding included) is transparent.
-cairo_surface_t* ShapeSurface(const TPDFBitmap& Cell, int W, int H, std::uint32_t Color) {
+cairo_surface_t* ShapeSurface(const TCellPicture& Cell, int W, int H, std::uint32_t Color) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
   cairo_surface_flush(surface);
@@ -136,14 +145,16 @@ cairo_surface_t* ShapeSurface(const TPDFBitmap& Cell, int W, int H, std::uint32_
   const int stride = cairo_image_surface_get_stride(surface);
   const std::uint32_t r = Color & 0xFF, g = (Color >> 8) & 0xFF, b = (Color >> 16) & 0xFF;
   const int w = Cell.Width(), h = Cell.Height();
+  const std::uint8_t* cellData = cairo_image_surface_get_data(Cell.Surface());
+  const int cellStride = cairo_image_surface_get_stride(Cell.Surface());
   for (int y = 0; y < H; ++y) {
     std::uint8_t* out = data + static_cast<std::size_t>(y) * stride;
     std::fill_n(out, 4 * static_cast<std::size_t>(W), 0);
     const int cy = y - (H - h);
     if (cy < 0) continue;
-    const std::uint8_t* in = Cell.Row(cy);
+    const std::uint8_t* in = cellData + static_cast<std::size_t>(cy) * cellStride;
     for (int x = 0; x < w; ++x) {
-      const std::uint32_t cover = 255u - in[3 * x + 1];
+      const std::uint32_t cover = 255u - in[4 * x + 1];  // green of a 0x00RRGGBB word
       StorePixelWord(out + 4 * x, PremultipliedWord(b, g, r, cover));
     }
   }
@@ -155,10 +166,18 @@ cairo_surface_t* ShapeSurface(const TPDFBitmap& Cell, int W, int H, std::uint32_
 
 void TFPLPattern::TSurfaceRelease::operator()(_cairo_surface* S) const noexcept { cairo_surface_destroy(S); }
 
-TPDFBrush TFPLPattern::CreateBrush(const TPDFPictra& Canvas) const { return CreateBrushIn(Canvas, 0); }
+void TCellPicture::TRelease::operator()(_cairo_surface* S) const noexcept { cairo_surface_destroy(S); }
 
-TPDFBrush TFPLPattern::CreateBrushIn(const TPDFPictra&, std::uint32_t Color) const {
-  return FPatternType == ptColorTile ? TileBrush(Color & 0xFFFFFF) : TPDFBrush{};
+TCellPicture TCellPicture::White(int Width, int Height) { return TCellPicture(CreateWhiteSurface(Width, Height)); }
+
+int TCellPicture::Width() const noexcept { return FSurface ? cairo_image_surface_get_width(FSurface.get()) : 0; }
+
+int TCellPicture::Height() const noexcept { return FSurface ? cairo_image_surface_get_height(FSurface.get()) : 0; }
+
+TPDFBrush TFPLPattern::CreateBrush(const TPDFPictra& Canvas) const { return CreateBrushIn(Canvas, 0, nullptr); }
+
+TPDFBrush TFPLPattern::CreateBrushIn(const TPDFPictra&, std::uint32_t Color, const TPDFDeviceRect* Area) const {
+  return FPatternType == ptColorTile ? TileBrush(Color & 0xFFFFFF, Area) : TPDFBrush{};
 }
 
 void TFPLPattern::PaintShading(_cairo* Cr, const TPDFPictra& Canvas, double Alpha) const {
@@ -169,7 +188,75 @@ void TFPLPattern::PaintShading(_cairo* Cr, const TPDFPictra& Canvas, double Alph
   rastelle::PaintShading(Cr, *FShading, toDevice, Alpha, !FShadingResource);
 }
 
-TPDFBrush TFPLPattern::TileBrush(std::uint32_t Color) const {
+TFPLPattern::TCellsMet TFPLPattern::CellsMetBy(const TPDFDeviceRect& Area) const {
+  const auto cell = CellBox();
+  TCellsMet met;
+  if (!(FXStep > 0) || !(FYStep > 0) || Area.Empty()) return met;
+  // The area's corners in pattern space bound what the fill covers there.
+  const TPDFXForm toPattern = Invert(Multiply(FPatternMatrix, FBaseMatrix));
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  for (const TPDFPoint corner : {TPDFPoint{Area.Left, Area.Top}, TPDFPoint{Area.Right, Area.Top},
+                                 TPDFPoint{Area.Left, Area.Bottom}, TPDFPoint{Area.Right, Area.Bottom}}) {
+    const TPDFPoint p = Transform(toPattern, corner);
+    x0 = std::min(x0, p.X), x1 = std::max(x1, p.X);
+    y0 = std::min(y0, p.Y), y1 = std::max(y1, p.Y);
+  }
+  // Instance (i, j) covers [cell[0] + i XStep, ... + cell[2]] across and the same upwards.
+  const double iFirst = std::floor((x0 - cell[0] - cell[2]) / FXStep) + 1, iLast = std::ceil((x1 - cell[0]) / FXStep) - 1;
+  const double jFirst = std::floor((y0 - cell[1] - cell[3]) / FYStep) + 1, jLast = std::ceil((y1 - cell[1]) / FYStep) - 1;
+  const double bound = 1e9;
+  if (!(std::fabs(iFirst) < bound && std::fabs(iLast) < bound && std::fabs(jFirst) < bound && std::fabs(jLast) < bound))
+    return met;
+  if (iFirst > iLast || jFirst > jLast) met.Count = 0;
+  else if (iFirst == iLast && jFirst == jLast) met = {1, static_cast<long long>(iFirst), static_cast<long long>(jFirst)};
+  return met;
+}
+
+template <typename F>
+TPDFBrush TFPLPattern::CellBrush(TCellTexture& Texture, std::uint32_t Color, F Make, const TPDFXForm& PixelToDevice,
+                                 TPDFBrush::TTextureExtent Extent) const {
+  if (IsUncoloured() && Texture.Surface && Texture.Color != Color) Texture.Surface.reset();
+  if (!Texture.Surface) {
+    Texture.Surface.reset(Make());
+    Texture.Color = Color;
+    Texture.Reduced.reset();
+  }
+  _cairo_surface* shown = Texture.Surface.get();
+  TPDFXForm transform = PixelToDevice;
+  // A cell picture drawn finer than the page (tiny cells are) is averaged down once
+  // rather than sampled through a wide filter at every pixel the fill covers.
+  const TReductionFactors factors = ReductionFor(std::hypot(transform.eM11, transform.eM12),
+                                                 std::hypot(transform.eM21, transform.eM22));
+  if (factors.Any() && shown) {
+    if (!Texture.Reduced || Texture.Factors.X != factors.X || Texture.Factors.Y != factors.Y) {
+      Texture.Reduced.reset(ReduceSurface(shown, factors));
+      Texture.Factors = factors;
+    }
+    if (Texture.Reduced) {
+      const double sx = static_cast<double>(cairo_image_surface_get_width(shown)) / cairo_image_surface_get_width(Texture.Reduced.get());
+      const double sy = static_cast<double>(cairo_image_surface_get_height(shown)) / cairo_image_surface_get_height(Texture.Reduced.get());
+      transform = Multiply(TPDFXForm{sx, 0, 0, sy, 0, 0}, transform);
+      shown = Texture.Reduced.get();
+    }
+  }
+  TPDFBrush brush = TPDFBrush::Texture(shown, Extent);
+  brush.SetTransform(transform);
+  return brush;
+}
+
+TPDFBrush TFPLPattern::SingleCellBrush(std::uint32_t Color, const TCellsMet& Cell) const {
+  const int w = FTileImageData.Width(), h = FTileImageData.Height();
+  const auto cell = CellBox();
+  const TPDFXForm pixelToPattern{cell[2] / w, 0, 0, -cell[3] / h, cell[0] + static_cast<double>(Cell.Column) * FXStep,
+                                 cell[1] + cell[3] + static_cast<double>(Cell.Row) * FYStep};
+  auto make = [&] {
+    return IsUncoloured() ? ShapeSurface(FTileImageData, w, h, Color) : cairo_surface_reference(FTileImageData.Surface());
+  };
+  return CellBrush(FCellTexture, Color, make, Multiply(Multiply(pixelToPattern, FPatternMatrix), FBaseMatrix),
+                   TPDFBrush::tePaintOnce);
+}
+
+TPDFBrush TFPLPattern::TileBrush(std::uint32_t Color, const TPDFDeviceRect* Area) const {
   if (FTileImageData.Empty()) return {};
   const auto cell = CellBox();
   const int w = FTileImageData.Width(), h = FTileImageData.Height();
@@ -177,22 +264,26 @@ TPDFBrush TFPLPattern::TileBrush(std::uint32_t Color) const {
   // texture carries as padding right of and above the picture (within a bound:
   // a step that large shows one cell on any page anyway).
   const double wantW = std::nearbyint(FXStep * w / cell[2]), wantH = std::nearbyint(FYStep * h / cell[3]);
+  // A fill that meets one cell or none needs no padded texture, which for a large step
+  // would be many times the cell's size: the cell is painted once, or nothing is.
+  if (Area && (wantW > w || wantH > h)) {
+    const TCellsMet met = CellsMetBy(*Area);
+    if (met.Count == 0) return {};
+    if (met.Count == 1) return SingleCellBrush(Color, met);
+  }
   const bool pad = (wantW > w || wantH > h) && wantW * std::max<double>(wantH, h) <= limits::kMaxTilePeriodPixels &&
                    std::max<double>(wantW, w) * wantH <= limits::kMaxTilePeriodPixels;
   const int pw = pad ? std::max(w, static_cast<int>(wantW)) : w;
   const int ph = pad ? std::max(h, static_cast<int>(wantH)) : h;
   const double periodW = pw > w ? FXStep : cell[2], periodH = ph > h ? FYStep : cell[3];
-  if (IsUncoloured() && FTileSurface && FTileSurfaceColor != Color) FTileSurface.reset();
-  if (!FTileSurface) {
-    FTileSurface.reset(IsUncoloured() ? ShapeSurface(FTileImageData, pw, ph, Color) : PaddedSurface(FTileImageData, pw, ph));
-    FTileSurfaceColor = Color;
-  }
-  TPDFBrush brush = TPDFBrush::Texture(FTileSurface.get());
+  auto make = [&] {
+    return IsUncoloured() ? ShapeSurface(FTileImageData, pw, ph, Color) : PaddedSurface(FTileImageData, pw, ph);
+  };
   // Texture pixels to pattern space (top row first), then to the default space of the
   // content and to device pixels.
   const TPDFXForm pixelToPattern{periodW / pw, 0, 0, -periodH / ph, cell[0], cell[1] + periodH};
-  brush.SetTransform(Multiply(Multiply(pixelToPattern, FPatternMatrix), FBaseMatrix));
-  return brush;
+  return CellBrush(FTileTexture, Color, make, Multiply(Multiply(pixelToPattern, FPatternMatrix), FBaseMatrix),
+                   TPDFBrush::teRepeat);
 }
 
 }  // namespace rastelle

@@ -11,9 +11,9 @@
 
 #include "pdf/core/PDFXForm.h"
 #include "pdf/render/ColorManager.h"
+#include "pdf/render/ImageReduction.h"
 #include "pdf/render/PDFCanvasPattern.h"
 #include "pdf/render/PDFShading.h"
-#include "platform/Bitmap.h"
 
 namespace rastelle {
 
@@ -25,6 +25,26 @@ enum class TFPLPatternModel { pmUnknown, pmLPLR };
 // ptMeshShading covers every shading that is neither axial nor radial.
 enum TFPLPatternType { ptUnknown, ptAxial, ptRadial, ptColorTile, ptMeshShading };
 enum TFPLPDFPatternType { ptNone, ptTiling, ptShading };
+
+// A rendered pattern cell: an RGB24 cairo surface, which the textures made from it share.
+class TCellPicture {
+ public:
+  TCellPicture() = default;
+  // Takes over the caller's reference to Surface.
+  explicit TCellPicture(_cairo_surface* Surface) : FSurface(Surface) {}
+  // A white picture (for tools that need a cell without rendering one).
+  static TCellPicture White(int Width, int Height);
+  bool Empty() const noexcept { return Width() <= 0 || Height() <= 0; }
+  int Width() const noexcept;
+  int Height() const noexcept;
+  _cairo_surface* Surface() const noexcept { return FSurface.get(); }
+
+ private:
+  struct TRelease {
+    void operator()(_cairo_surface* S) const noexcept;
+  };
+  std::unique_ptr<_cairo_surface, TRelease> FSurface;
+};
 
 class TFPLPattern final : public TPDFCanvasPattern {
  public:
@@ -47,7 +67,7 @@ class TFPLPattern final : public TPDFCanvasPattern {
   // --- TPDFCanvasPattern -------------------------------------------------------------
   bool IsKnownType() const override { return FPatternType != ptUnknown; }
   TPDFBrush CreateBrush(const TPDFPictra& Canvas) const override;
-  TPDFBrush CreateBrushIn(const TPDFPictra& Canvas, std::uint32_t Color) const override;
+  TPDFBrush CreateBrushIn(const TPDFPictra& Canvas, std::uint32_t Color, const TPDFDeviceRect* Area) const override;
   // An uncoloured tiling pattern: its cell is a shape painted in the colour given with it.
   bool IsUncoloured() const noexcept { return FPDFPatternType == ptTiling && FPaintType == 2; }
   bool IsShading() const override { return FShading != nullptr; }
@@ -65,7 +85,7 @@ class TFPLPattern final : public TPDFCanvasPattern {
   TPDFSimpleColorManager* FColorManager;
   // The cell picture; empty until rendered (and when it could not be). Set once, before
   // the first fill: the texture made from it at that fill serves every later one.
-  TPDFBitmap FTileImageData;
+  TCellPicture FTileImageData;
   // The shading of a shading pattern or of a shading resource; null otherwise.
   std::unique_ptr<TPDFShading> FShading;
   std::array<double, 4> FBBox{};
@@ -83,16 +103,38 @@ class TFPLPattern final : public TPDFCanvasPattern {
  private:
   void TilingSetup(TPDFDictionary& Dict);
   void ShadingSetup(TPDFDictionary& Dict, TPDFStream* Stream);
-  TPDFBrush TileBrush(std::uint32_t Color) const;
+  TPDFBrush TileBrush(std::uint32_t Color, const TPDFDeviceRect* Area) const;
+  // The cell instances of the tiling that Area meets: none, one (with its column and row,
+  // counted in steps from the cell at the pattern's origin) or several (Count 2, also when
+  // the steps are not positive or the area cannot be placed).
+  struct TCellsMet {
+    int Count = 2;
+    long long Column = 0, Row = 0;
+  };
+  TCellsMet CellsMetBy(const TPDFDeviceRect& Area) const;
+  TPDFBrush SingleCellBrush(std::uint32_t Color, const TCellsMet& Cell) const;
 
   struct TSurfaceRelease {
     void operator()(_cairo_surface* S) const noexcept;
   };
-  // FTileImageData as a cairo texture, padded for steps beyond the box; made by the
-  // first tile brush and shared by all, so a fill does not copy the cell.
-  mutable std::unique_ptr<_cairo_surface, TSurfaceRelease> FTileSurface;
-  // The colour FTileSurface shows an uncoloured cell in.
-  mutable std::uint32_t FTileSurfaceColor = 0;
+  using TSurfacePtr = std::unique_ptr<_cairo_surface, TSurfaceRelease>;
+  // A texture made from FTileImageData by the first brush that needs it and shared by
+  // all later ones, so that a fill does not copy the cell: the colour it shows an
+  // uncoloured cell in, and its block averages for brushes that draw it much smaller.
+  struct TCellTexture {
+    TSurfacePtr Surface;
+    std::uint32_t Color = 0;
+    TSurfacePtr Reduced;
+    TReductionFactors Factors;
+  };
+  // A brush showing Texture (made by Make when it is missing or in another colour) with
+  // PixelToDevice as its transform.
+  template <typename F>
+  TPDFBrush CellBrush(TCellTexture& Texture, std::uint32_t Color, F Make, const TPDFXForm& PixelToDevice,
+                      TPDFBrush::TTextureExtent Extent) const;
+  // FTileImageData, padded for steps beyond the box; and unpadded, for fills that meet a
+  // single cell.
+  mutable TCellTexture FTileTexture, FCellTexture;
 };
 
 }  // namespace rastelle

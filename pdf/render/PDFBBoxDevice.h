@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "pdf/render/PDFDevice.h"
+#include "pdf/render/PDFDeviceRect.h"
 
 namespace rastelle {
-
-struct TPDFDeviceRect {
-  double Left = 0, Top = 0, Right = 0, Bottom = 0;
-  bool Empty() const noexcept { return !(Right > Left) || !(Bottom > Top); }
-};
 
 class TPDFBBoxDevice final : public TPDFDevice {
  public:

@@ -67,11 +67,11 @@ TPDFBrush TPDFBrush::Texture(const TPDFCanvasImage& Image) {
   return B;
 }
 
-TPDFBrush TPDFBrush::Texture(cairo_surface_t* Surface) {
+TPDFBrush TPDFBrush::Texture(cairo_surface_t* Surface, TTextureExtent Extent) {
   TPDFBrush B;
   if (!Surface || cairo_surface_status(Surface) != CAIRO_STATUS_SUCCESS) return B;
   cairo_pattern_t* P = cairo_pattern_create_for_surface(Surface);
-  cairo_pattern_set_extend(P, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_extend(P, Extent == teRepeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
   cairo_pattern_set_filter(P, CAIRO_FILTER_GOOD);
   B.FPattern.reset(P);
   return B;

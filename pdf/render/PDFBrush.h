@@ -32,8 +32,10 @@ class TPDFBrush {
                                   std::span<const float> Positions);
   // The picture repeated in both directions; brush space is the picture's pixel grid.
   static TPDFBrush Texture(const TPDFCanvasImage& Image);
-  // The same from a cairo image surface, which the brush shares rather than copies.
-  static TPDFBrush Texture(_cairo_surface* Surface);
+  // The same from a cairo image surface, which the brush shares rather than copies;
+  // tePaintOnce shows the picture once and paints nothing around it.
+  enum TTextureExtent { teRepeat, tePaintOnce };
+  static TPDFBrush Texture(_cairo_surface* Surface, TTextureExtent Extent = teRepeat);
 
   bool Empty() const noexcept { return !FPattern; }
   // Replaces the brush-to-device transform. A singular or non-finite matrix is refused

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pdf/render/PDFBrush.h"
+#include "pdf/render/PDFDeviceRect.h"
 
 struct _cairo;
 
@@ -21,8 +22,12 @@ class TPDFCanvasPattern {
   // page height as the pattern needs. An empty brush paints nothing.
   virtual TPDFBrush CreateBrush(const TPDFPictra& Canvas) const = 0;
   // The brush for painting in Color (0x00BBGGRR, the colour given with the pattern):
-  // patterns that carry their own colours ignore it.
-  virtual TPDFBrush CreateBrushIn(const TPDFPictra& Canvas, std::uint32_t /*Color*/) const { return CreateBrush(Canvas); }
+  // patterns that carry their own colours ignore it. Area, when known, bounds the pixels
+  // the brush will paint; a pattern may then make a brush that is right only there.
+  virtual TPDFBrush CreateBrushIn(const TPDFPictra& Canvas, std::uint32_t /*Color*/,
+                                  const TPDFDeviceRect* /*Area*/) const {
+    return CreateBrush(Canvas);
+  }
   // Shadings paint themselves rather than through a brush: PaintShading covers Cr's
   // clip area (the canvas clips it to what is filled or stroked) with the shading, at
   // the constant opacity Alpha.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "pdf/render/CairoSurface.h"
+#include "pdf/render/ImageReduction.h"
 #include "platform/Bitmap.h"
 #include "platform/Limits.h"
 
@@ -154,32 +155,42 @@ void TPDFPictra::ReleaseSurface() noexcept {
   FBitmap = nullptr;
 }
 
-void TPDFPictra::AttachSurface(TPDFBitmap& Bitmap) {
+void TPDFPictra::AttachSurface(TPDFBitmap* Bitmap, int Width, int Height) {
   Flush();
   ReleaseSurface();
-  FBitmap = &Bitmap;
-  FSurface = CreateSurfaceFromBitmap(Bitmap);
+  FBitmap = Bitmap;
+  FSurface = Bitmap ? CreateSurfaceFromBitmap(*Bitmap) : CreateWhiteSurface(Width, Height);
   if (!FSurface) return;  // empty or too large: the canvas draws nothing
   FGraphics = cairo_create(FSurface);
   ApplyClipChain();
   ApplyOperator();
 }
 
-void TPDFPictra::UseGDIModel(TPDFBitmap& Bitmap) {
-  FModel = pmGDI;
-  AttachSurface(Bitmap);
+void TPDFPictra::UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width, int Height) {
+  FModel = Model;
+  AttachSurface(Bitmap, Width, Height);
   SetGDIPlusTextMode();
 }
 
+void TPDFPictra::UseGDIModel(TPDFBitmap& Bitmap) { UseModel(pmGDI, &Bitmap); }
+
 void TPDFPictra::UseGDIPlusModel(TPDFBitmap& Bitmap, const TGDIPlusSettings& Settings) {
   FSettings = Settings;
-  if (!AntiAliasingUsable()) {
-    UseGDIModel(Bitmap);
-    return;
-  }
-  FModel = pmGDIPlus;
-  AttachSurface(Bitmap);
-  SetGDIPlusTextMode();
+  UseModel(AntiAliasingUsable() ? pmGDIPlus : pmGDI, &Bitmap);
+}
+
+void TPDFPictra::BeginBlankPage(int Width, int Height, const TGDIPlusSettings& Settings, double PageHeight) {
+  if (Settings.UseGDIPlus) FSettings = Settings;
+  UseModel(Settings.UseGDIPlus && AntiAliasingUsable() ? pmGDIPlus : pmGDI, nullptr, Width, Height);
+  SetPathCombineMode(Settings.PathCombineMode);
+  SetPageHeight(PageHeight);
+}
+
+cairo_surface_t* TPDFPictra::TakeSurface() noexcept {
+  cairo_surface_t* surface = FSurface ? cairo_surface_reference(FSurface) : nullptr;
+  ReleaseSurface();
+  if (surface) cairo_surface_flush(surface);
+  return surface;
 }
 
 void TPDFPictra::Flush() {
@@ -430,6 +441,19 @@ void TPDFPictra::AppendPathToContext(std::span<const TPDFPointF> Points, std::sp
 
 // --- painting ---------------------------------------------------------------------------
 
+TPDFDeviceRect TPDFPictra::FillArea() const {
+  TPDFDeviceRect area{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const TPDFPointF& p : FPathPoints) {
+    area.Left = std::min<double>(area.Left, p.X), area.Right = std::max<double>(area.Right, p.X);
+    area.Top = std::min<double>(area.Top, p.Y), area.Bottom = std::max<double>(area.Bottom, p.Y);
+  }
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_clip_extents(FGraphics, &x0, &y0, &x1, &y1);
+  // A pixel around for anti-aliased edges.
+  return {std::max(area.Left, x0) - 1, std::max(area.Top, y0) - 1, std::min(area.Right, x1) + 1,
+          std::min(area.Bottom, y1) + 1};
+}
+
 void TPDFPictra::PaintFill() {
   if (!FGraphics || FPathPoints.empty()) return;
   const bool Plain = FModel == pmGDI;
@@ -439,7 +463,8 @@ void TPDFPictra::PaintFill() {
     return;
   }
   if (!Plain && FFillPattern && FFillPattern->IsKnownType()) {
-    const TPDFBrush Brush = FFillPattern->CreateBrushIn(*this, FFillPatternColor);
+    const TPDFDeviceRect Area = FillArea();
+    const TPDFBrush Brush = FFillPattern->CreateBrushIn(*this, FFillPatternColor, &Area);
     if (Brush.Empty()) return;
     cairo_set_source(Cr, Brush.Native());
   } else {
@@ -544,7 +569,7 @@ void TPDFPictra::PaintStroke() {
   const bool Tiled = !Plain && !Shaded && FStrokePattern && FStrokePattern->IsKnownType();
   TPDFBrush TileBrush;
   if (Tiled) {
-    TileBrush = FStrokePattern->CreateBrushIn(*this, FStrokeColor);
+    TileBrush = FStrokePattern->CreateBrushIn(*this, FStrokeColor, nullptr);
     if (TileBrush.Empty()) return;
     cairo_set_source(Cr, TileBrush.Native());
   }
@@ -854,6 +879,29 @@ cairo_filter_t ImageFilter(int InterpolationMode, const cairo_matrix_t& PixelToD
 
 }  // namespace
 
+void TPDFPictra::ReduceForDrawing(cairo_surface_t*& Source, cairo_matrix_t& PixelToDevice, cairo_matrix_t& Inverse) {
+  if (ImageFilter(FInterpolationMode, PixelToDevice, false) != CAIRO_FILTER_GOOD) return;
+  const TReductionFactors factors = ReductionFor(std::hypot(PixelToDevice.xx, PixelToDevice.yx),
+                                                 std::hypot(PixelToDevice.xy, PixelToDevice.yy));
+  if (!factors.Any()) return;
+  cairo_surface_t* reduced = ReduceSurface(Source, factors);
+  if (!reduced) return;
+  // The reduced picture covers the same parallelogram: its pixels are the blocks.
+  const double sx = static_cast<double>(cairo_image_surface_get_width(Source)) / cairo_image_surface_get_width(reduced);
+  const double sy = static_cast<double>(cairo_image_surface_get_height(Source)) / cairo_image_surface_get_height(reduced);
+  cairo_matrix_t m = PixelToDevice;
+  m.xx *= sx, m.yx *= sx, m.xy *= sy, m.yy *= sy;
+  cairo_matrix_t inverse = m;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(reduced);
+    return;
+  }
+  cairo_surface_destroy(Source);
+  Source = reduced;
+  PixelToDevice = m;
+  Inverse = inverse;
+}
+
 void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPDFPoint TopRight,
                             TPDFPoint BottomLeft) {
   if (!FGraphics) return;
@@ -870,6 +918,7 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
   if (cairo_matrix_invert(&Inverse) != CAIRO_STATUS_SUCCESS) return;  // a flat parallelogram shows nothing
   cairo_surface_t* Source = SurfaceForImage(Image);
   if (!Source) return;
+  if (FModel != pmGDI) ReduceForDrawing(Source, M, Inverse);
 
   const double BRX = TopRight.X + BottomLeft.X - TopLeft.X, BRY = TopRight.Y + BottomLeft.Y - TopLeft.Y;
   const double Left = std::min({TopLeft.X, TopRight.X, BottomLeft.X, BRX});

@@ -22,6 +22,7 @@
 struct _cairo;
 struct _cairo_surface;
 struct _cairo_pattern;
+struct _cairo_matrix;
 
 namespace rastelle {
 
@@ -63,6 +64,12 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void SetGDIPlusImageMode();
   // Copies the drawing into the bitmap (24-bit BGR). Cheap enough to call once per page.
   void Flush();
+  // A picture of the canvas's own, never copied into a bitmap: white, Width x Height
+  // pixels, drawn as BeginPage would draw on a bitmap. TakeSurface hands it out.
+  void BeginBlankPage(int Width, int Height, const TGDIPlusSettings& Settings, double PageHeight);
+  // The RGB24 surface drawn on (the caller releases it; nullptr when there is none). The
+  // canvas draws nothing after, until the next page.
+  _cairo_surface* TakeSurface() noexcept;
 
   TPDFPictraModel Model() const noexcept { return FModel; }
   const TGDIPlusSettings& Settings() const noexcept { return FSettings; }
@@ -220,7 +227,9 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
 
   void ApplyFill(const TPDFFillStyle& Style);
   void ApplyStroke(const TPDFStrokeStyle& Style);
-  void AttachSurface(TPDFBitmap& Bitmap);
+  // Draws on the bitmap's picture, or on a white surface of its own when Bitmap is null.
+  void AttachSurface(TPDFBitmap* Bitmap, int Width = 0, int Height = 0);
+  void UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width = 0, int Height = 0);
   void ReleaseSurface() noexcept;
   void ApplyModes(int Smoothing, int Interpolation, int PixelOffset);
   void ResetContextIfBroken();
@@ -245,6 +254,11 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void CompletePath();
   void EndPath() noexcept;
   void PaintFill();
+  // Replaces a picture drawn much smaller than its size by its block averages, adjusting
+  // its pixel-to-device matrix and the inverse; leaves them when that does not apply.
+  void ReduceForDrawing(_cairo_surface*& Source, _cairo_matrix& PixelToDevice, _cairo_matrix& Inverse);
+  // What the pending fill can cover: its path's box within the clip, a pixel wider.
+  TPDFDeviceRect FillArea() const;
   void PaintShadedFill(const TPDFCanvasPattern& Shading);
   // The source for a stroke with a shading; the caller releases it.
   _cairo_pattern* ShadedStrokeSource(const TPDFCanvasPattern& Shading);

@@ -25,6 +25,7 @@
 namespace rastelle {
 
 // The document, dictionary, stream and pattern classes come declared with the run context.
+class TCellPicture;
 class TPDFImageCache;
 class TPDFDocumentFonts;
 class TPDFEPSExport;
@@ -102,12 +103,13 @@ class TPDFRenderer final : private TPDFRunContext {
   // cell picture is rendered then) and reused for the same dictionary. nullptr when
   // there is no such stream or dictionary.
   TFPLPattern* FindPattern(TPDFDictionary* Resources, const std::string& Name) override;
-  // Interprets Source (its own resources) onto a fresh bitmap that shows exactly the
-  // box PageLeft, PageBottom, PageWidth × PageHeight at the settings' resolution. False
-  // when the box gives no bitmap (empty, or too large; the reason is in FErrorDesc).
-  // Initial, when given, is the graphics state the content starts in.
-  bool RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth, double PageHeight,
-                    const TPDFGraphicsState* Initial = nullptr);
+  // Interprets a pattern cell's content (its own resources) onto a fresh white picture
+  // that shows exactly the box PageLeft, PageBottom, PageWidth × PageHeight at the
+  // settings' resolution. Empty when the box gives no picture (empty, or too large; the
+  // reason is in FErrorDesc). Initial, when given, is the graphics state the content
+  // starts in.
+  TCellPicture RenderCell(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth, double PageHeight,
+                          const TPDFGraphicsState* Initial = nullptr);
   // Frees the colour-space, pattern and decoded-image caches.
   void ClearCachedResources();
 

@@ -87,37 +87,37 @@ void TPDFRenderer::RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell) {
   // tells the brush where the pattern's colour covers.
   TPDFGraphicsState shape;
   shape.Knockout = true;
-  if (cell.RenderSource(Cell, box[0], box[1], width, height, Pattern.IsUncoloured() ? &shape : nullptr))
-    Pattern.FTileImageData = std::move(cell.FBitmap);
+  Pattern.FTileImageData = cell.RenderCell(Cell, box[0], box[1], width, height, Pattern.IsUncoloured() ? &shape : nullptr);
   FWarnings.Merge(cell.FWarnings);
 }
 
-bool TPDFRenderer::RenderSource(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth,
-                                double PageHeight, const TPDFGraphicsState* Initial) {
+TCellPicture TPDFRenderer::RenderCell(TPDFStream& Source, double PageLeft, double PageBottom, double PageWidth,
+                                      double PageHeight, const TPDFGraphicsState* Initial) {
   FColorManager.FFixedGamma = FSettings.Drawing.UseGammaCorrection;
   double& dpi = FSettings.DPI;
   if (dpi == 0) dpi = 1.0;
   CanvasMat = TPDFXForm{};
   if (!(PageWidth > 0) || !(PageHeight > 0) || !std::isfinite(PageLeft) || !std::isfinite(PageBottom) ||
       !std::isfinite(dpi) || dpi < 0)
-    return false;
+    return {};
   const double exactW = PageWidth * dpi / 72, exactH = PageHeight * dpi / 72;
   const double limit = static_cast<double>(limits::kMaxBitmapPixels);
   if (!(exactW < limit) || !(exactH < limit) || (exactW + 1) * (exactH + 1) > limit) {
     FErrorDesc = "Picture too large to render";
-    return false;
+    return {};
   }
   const auto w = PixelsFor(PageWidth, dpi), h = PixelsFor(PageHeight, dpi);
-  FBitmap = TPDFBitmap(static_cast<int>(w), static_cast<int>(h));
-  FMaxX = FBitmap.Width();
-  FMaxY = FBitmap.Height();
+  FMaxX = static_cast<int>(w);
+  FMaxY = static_cast<int>(h);
   // The box fills the bitmap exactly, y growing downwards.
   CanvasMat = Multiply(TPDFXForm{1, 0, 0, 1, -PageLeft, -PageBottom},
                        TPDFXForm{static_cast<double>(w) / PageWidth, 0, 0, -static_cast<double>(h) / PageHeight, 0,
                                  static_cast<double>(h)});
-  FOwnDevice = std::make_unique<TPDFPictra>();
+  auto canvas = std::make_unique<TPDFPictra>();
+  canvas->BeginBlankPage(FMaxX, FMaxY, FSettings.Drawing, PageHeight);
+  TPDFPictra& picture = *canvas;
+  FOwnDevice = std::move(canvas);
   FDevice = FOwnDevice.get();
-  FDevice->BeginPage(FBitmap, FSettings.Drawing, PageHeight);
   StartMatrix = CanvasMat;
   FLastProgress = -1;
   TPDFDictionary* dict = Source.Dictionary();
@@ -125,10 +125,10 @@ bool TPDFRenderer::RenderSource(TPDFStream& Source, double PageLeft, double Page
   FDevice->BeginTile(PageWidth, PageHeight);
   RunContent(Source.GetDecodedStream(), resources, &Source, Initial);
   FDevice->EndTile();
-  FDevice->EndPage();
+  TCellPicture result(picture.TakeSurface());
   FDevice = nullptr;
   FOwnDevice.reset();
-  return true;
+  return result;
 }
 
 }  // namespace rastelle
