@@ -1,21 +1,20 @@
 # Every run of the command-line tool pays for what the loader does before main(): the
 # shared cairo library alone brings in a dozen X11 and xcb libraries that an image-surface
-# renderer never calls, and relocating a score of shared libraries costs more than drawing
-# a simple page. The command-line tool therefore carries the drawing, font and image
-# libraries inside it, from the static archives the -dev packages install, together with
-# the C++ runtime. Only permissively licensed libraries are linked in; nettle (LGPL) stays
-# shared, and libtiff is loaded when first needed (pdf/codecs/TIFFLibrary.cpp). Programs
-# that also load Qt keep every library shared: Qt brings its own shared copies of
-# FreeType, fontconfig and libpng, and one process should not hold two. Sanitizer and fuzz
-# builds keep everything shared, as their runtimes expect.
-option(RASTELLE_STATIC_LIBS "Link cairo, the font and image libraries and the C++ runtime into the command-line tool" ON)
+# renderer never calls, and relocating the shared C++ runtime costs more than drawing a
+# simple page. The command-line tool therefore carries cairo and pixman inside it, from
+# the static archives their -dev packages install, together with the C++ runtime. The
+# libraries that parse outside data (zlib, libpng, libjpeg, FreeType, OpenJPEG, expat, ...)
+# stay shared, so that their security updates reach the program; libtiff is loaded when
+# first needed (pdf/codecs/TIFFLibrary.cpp). Programs that also load Qt keep every library
+# shared. Sanitizer and fuzz builds keep everything shared, as their runtimes expect.
+option(RASTELLE_STATIC_LIBS "Link cairo, pixman and the C++ runtime into the command-line tool" ON)
 if(RASTELLE_SANITIZE OR RASTELLE_FUZZ)
   set(RASTELLE_STATIC_LIBS OFF)
 endif()
 
-# The archives, in link order; each may use only those after it.
-set(RASTELLE_STATIC_ARCHIVES
-  cairo pixman-1 gif openjp2 fontconfig expat freetype brotlidec brotlicommon png16 jpeg z)
+# The archives, in link order, and the shared libraries they use.
+set(RASTELLE_STATIC_ARCHIVES cairo pixman-1)
+set(RASTELLE_STATIC_ARCHIVE_DEPENDENCIES freetype2 fontconfig libpng zlib)
 
 if(RASTELLE_STATIC_LIBS)
   set(_archives)
@@ -32,9 +31,10 @@ endif()
 
 if(RASTELLE_STATIC_LIBS)
   find_package(Threads REQUIRED)
+  pkg_check_modules(RASTELLE_ARCHIVE_DEPENDENCIES REQUIRED IMPORTED_TARGET GLOBAL ${RASTELLE_STATIC_ARCHIVE_DEPENDENCIES})
   add_library(rastelle_static_archives INTERFACE IMPORTED GLOBAL)
   set_property(TARGET rastelle_static_archives PROPERTY INTERFACE_LINK_LIBRARIES
-    "$<LINK_GROUP:RESCAN,${_archives}>" Threads::Threads m)
+    "$<LINK_GROUP:RESCAN,${_archives}>" PkgConfig::RASTELLE_ARCHIVE_DEPENDENCIES Threads::Threads m)
 endif()
 
 set(_static "$<BOOL:$<TARGET_PROPERTY:RASTELLE_STATIC_SYSTEM_LIBS>>")
