@@ -233,8 +233,15 @@ TPDFBrush TFPLPattern::CellBrush(TCellTexture& Texture, std::uint32_t Color, F M
       Texture.Factors = factors;
     }
     if (Texture.Reduced) {
-      const double sx = static_cast<double>(cairo_image_surface_get_width(shown)) / cairo_image_surface_get_width(Texture.Reduced.get());
-      const double sy = static_cast<double>(cairo_image_surface_get_height(shown)) / cairo_image_surface_get_height(Texture.Reduced.get());
+      // A repeated texture must keep its period, so its reduced pixels stretch to fill it;
+      // a cell painted once keeps its blocks where they lie.
+      const bool repeat = Extent == TPDFBrush::teRepeat;
+      const double sx = repeat ? static_cast<double>(cairo_image_surface_get_width(shown)) /
+                                     cairo_image_surface_get_width(Texture.Reduced.get())
+                               : factors.X;
+      const double sy = repeat ? static_cast<double>(cairo_image_surface_get_height(shown)) /
+                                     cairo_image_surface_get_height(Texture.Reduced.get())
+                               : factors.Y;
       transform = Multiply(TPDFXForm{sx, 0, 0, sy, 0, 0}, transform);
       shown = Texture.Reduced.get();
     }

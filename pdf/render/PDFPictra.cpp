@@ -886,9 +886,9 @@ void TPDFPictra::ReduceForDrawing(cairo_surface_t*& Source, cairo_matrix_t& Pixe
   if (!factors.Any()) return;
   cairo_surface_t* reduced = ReduceSurface(Source, factors);
   if (!reduced) return;
-  // The reduced picture covers the same parallelogram: its pixels are the blocks.
-  const double sx = static_cast<double>(cairo_image_surface_get_width(Source)) / cairo_image_surface_get_width(reduced);
-  const double sy = static_cast<double>(cairo_image_surface_get_height(Source)) / cairo_image_surface_get_height(reduced);
+  // Each reduced pixel is a block, where the block lies; a partial block at the right or
+  // bottom edge reaches past the parallelogram, which the fill leaves out.
+  const double sx = factors.X, sy = factors.Y;
   cairo_matrix_t m = PixelToDevice;
   m.xx *= sx, m.yx *= sx, m.xy *= sy, m.yy *= sy;
   cairo_matrix_t inverse = m;
