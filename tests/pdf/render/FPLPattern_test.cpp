@@ -226,6 +226,21 @@ TEST(TilingPattern, StepsBeyondTheBoxLeaveWhiteGaps) {
   EXPECT_EQ(p.Pixel(px(5), px(80)), (TRGB{255, 0, 0}));      // page y 20: second row
 }
 
+TEST(TilingPattern, AFillMeetingOneCellOrNoneLeavesTheBackdrop) {
+  // Cells 50 points apart: the first fill meets only the cell at the origin, the second
+  // (between cells) none. Neither covers the blue page with gap padding.
+  const TPage p(OnePagePDF("0 0 1 rg 0 0 100 100 re f /Pattern cs /P scn 0 0 30 30 re f 60 15 20 20 re f",
+                           "<< /Pattern << /P 5 0 R >> >>",
+                           {TilingPattern("[0 0 10 10]", "/XStep 50 /YStep 50", "1 0 0 rg 0 0 10 10 re f")}),
+                72, false);
+  struct TCase { int X, Y; TRGB Color; } cases[] = {
+      {5, 95, {255, 0, 0}},  // in the cell
+      {20, 80, {0, 0, 255}},  // the first fill beyond the cell
+      {70, 75, {0, 0, 255}},  // the second fill
+  };
+  for (const auto& c : cases) EXPECT_EQ(p.Pixel(c.X, c.Y), c.Color) << c.X << "," << c.Y;
+}
+
 TEST(TilingPattern, UncolouredCellsTakeTheColourGivenWithThePattern) {
   // The cell fills its lower left quarter and asks for blue, which an uncoloured cell
   // ignores; the rest of the cell lets the green page below show.
