@@ -222,9 +222,15 @@ bool TPDFRenderer::RenderInBands(TBandWriter& Writer) {
     const std::int64_t top = band * rows, height = std::min(rows, ph - top);
     // Everything a band decodes and draws is freed before the next band is made.
     const TPageBudgetRewind bandMemory;
-    FBitmap = TPDFBitmap();
     if (!ChargeSurface(pw, height)) return false;
-    FBitmap = TPDFBitmap(static_cast<int>(pw), static_cast<int>(height));
+    // The bands but the last are alike: one bitmap, whitened again, saves faulting in
+    // fresh memory for each.
+    if (FBitmap.Width() == pw && FBitmap.Height() == height) {
+      std::fill(FBitmap.Pixels().begin(), FBitmap.Pixels().end(), std::uint8_t{0xFF});
+    } else {
+      FBitmap = TPDFBitmap();
+      FBitmap = TPDFBitmap(static_cast<int>(pw), static_cast<int>(height));
+    }
     FMaxX = FBitmap.Width();
     FMaxY = FBitmap.Height();
     BuildCanvasMatrix(visible, rotation, w, h, ph, top);

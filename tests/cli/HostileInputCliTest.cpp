@@ -95,7 +95,7 @@ TEST_F(CliTest, PagesPastTheirBudgetFailWithoutLeavingAFile) {
     const std::string file = Write(std::string(c.Name) + ".pdf", c.Pdf);
     const std::string out = (FDir / (std::string(c.Name) + "." + c.Format)).string();
     ASSERT_TRUE(WriteFileAtomically(out, "an earlier good picture"));
-    auto r = Cli("render " + ShellQuote(file) + " -o " + ShellQuote(out));
+    auto r = Cli("render " + ShellQuote(file) + " --format " + c.Format + " -o " + ShellQuote(out));
     EXPECT_EQ(r.Exit, 4) << c.Name << ": " << r.Err;
     EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << c.Name << ": " << r.Err;
     EXPECT_EQ(ReadWholeFile(out).value_or(""), "an earlier good picture") << c.Name;
