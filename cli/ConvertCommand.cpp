@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "cli/Resolution.h"
 #include "frontend/OutputNames.h"
 #include "platform/Files.h"
+#include "platform/PageBudget.h"
 
 namespace rastelle::cli {
 
@@ -38,8 +40,10 @@ constexpr const char* kHelp =
     "--jobs renders the pages of a file in parallel. On a terminal a progress line shows on\n"
     "stderr; --quiet leaves it and the summary out, --verbose adds the documents' warnings,\n"
     "--json prints the summary as JSON on stdout. The password may also come from\n"
-    "RASTELLE_PASSWORD. Exit code: 0 when all went well, else the highest of the files'\n"
-    "codes (1 usage, 2 cannot open, 3 password, 4 render or write failure).\n";
+    "RASTELLE_PASSWORD. Pages rendered at once share 1024 MB of memory (the environment\n"
+    "variable RASTELLE_RENDER_MEMORY_MB sets another amount); a page that found it taken by\n"
+    "the others is rendered again alone. Exit code: 0 when all went well, else the highest of\n"
+    "the files' codes (1 usage, 2 cannot open, 3 password, 4 render or write failure).\n";
 
 struct TSettings {
   TPageRequest Pages;
@@ -168,18 +172,32 @@ class TFileConversion {
         return FailFile(rc, reason, false);
     }
     std::vector<std::thread> pool;
-    for (auto& f : facades) pool.emplace_back([this, &f, &Input] { Worker(*f, Input); });
+    for (auto& f : facades) pool.emplace_back([this, &f, &Input] { Worker(*f, Input, true); });
     for (auto& t : pool) t.join();
+    std::sort(FWaiting.begin(), FWaiting.end());
+    // Pages that found the memory taken by the others get it all to themselves now.
+    for (const std::size_t i : FWaiting) RenderJob(*facades.front(), FWork[i], Input, false);
     for (auto& f : facades) FDocumentWarnings.Merge(f->GetDocumentWarnings());
   }
 
-  void Worker(TLorvanePDFLibrary1112& Pdf, const TInput& Input) {
+  // Renders the jobs not taken yet; Parallel: others render beside this one.
+  void Worker(TLorvanePDFLibrary1112& Pdf, const TInput& Input, bool Parallel = false) {
     for (std::size_t i; (i = FNext++) < FWork.size();) {
-      const TJob& job = FWork[i];
-      const double dpi = ResolutionFor(Pdf, FSettings.Resolution, job.Page);
-      const int result = Pdf.RenderPageToFile(dpi, job.Page, FSettings.Format.Option, job.Target);
-      Report(job, result, Pdf.LastRenderError(), Pdf.LastRenderWarnings(), Input);
+      if (!RenderJob(Pdf, FWork[i], Input, Parallel)) {
+        std::lock_guard lock(FReportMutex);
+        FWaiting.push_back(i);
+      }
     }
+  }
+
+  // Renders and reports the job; false, reporting nothing, when it is to be rendered
+  // again alone: it ran beside others (Parallel) and they had taken the memory it needed.
+  bool RenderJob(TLorvanePDFLibrary1112& Pdf, const TJob& Job, const TInput& Input, bool Parallel) {
+    const double dpi = ResolutionFor(Pdf, FSettings.Resolution, Job.Page);
+    const int result = Pdf.RenderPageToFile(dpi, Job.Page, FSettings.Format.Option, Job.Target);
+    if (result != 1 && Parallel && Pdf.LastRenderLackedSharedMemory()) return false;
+    Report(Job, result, Pdf.LastRenderError(), Pdf.LastRenderWarnings(), Input);
+    return true;
   }
 
   void Report(const TJob& Job, int Result, const std::string& Error, const TPDFWarnings& Warnings, const TInput& Input) {
@@ -211,6 +229,7 @@ class TFileConversion {
   TPDFWarnings FDocumentWarnings;  // of every facade that rendered, merged
   std::atomic<std::size_t> FNext{0};
   std::mutex FReportMutex;
+  std::vector<std::size_t> FWaiting;  // jobs to render again alone, by index into FWork
 };
 
 }  // namespace
@@ -243,6 +262,9 @@ int ConvertCommand(int argc, char** argv) {
   const auto resolution = problem.empty() ? ReadResolution(args, problem) : std::nullopt;
   const auto password = problem.empty() ? ReadPassword(args, problem) : std::nullopt;
   const auto files = problem.empty() ? ExpandInputs(args.Positional(), problem) : std::nullopt;
+  const char* memory = std::getenv("RASTELLE_RENDER_MEMORY_MB");
+  const auto megabytes = memory ? ParseInt(memory, 1, 1 << 24) : std::optional<int>(limits::kMaxRenderBytes >> 20);
+  if (problem.empty() && !megabytes) problem = "RASTELLE_RENDER_MEMORY_MB takes a number of megabytes from 1";
   if (!problem.empty()) return UsageError("convert", problem);
   settings.Pages = *pages;
   settings.Resolution = *resolution;
@@ -250,6 +272,7 @@ int ConvertCommand(int argc, char** argv) {
   settings.Password = *password;
   settings.Jobs = *jobs;
   settings.Folder = args.Value("-o").value_or(".");
+  ProcessBudget().SetLimit(static_cast<std::uint64_t>(*megabytes) << 20);
 
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::u8path(settings.Folder), ec);

@@ -113,6 +113,17 @@ inline constexpr std::size_t kMaxOperandStack = 100000;
 // and the drawing surface, 7 bytes a pixel). A page past it fails as too large instead of
 // taking the machine's memory; 1 GiB renders A0 at 300 dpi with room for its pictures.
 inline constexpr std::uint64_t kMaxPageBytes = std::uint64_t{1} << 30;
+// Memory all pages rendered at the same time (parallel pages of one run) may take
+// together: as much as one page may, so N parallel pages cost no more than one page does.
+// A page that fits alone but not beside the others is rendered again alone afterwards.
+inline constexpr std::uint64_t kMaxRenderBytes = kMaxPageBytes;
+
+// A page whose drawing surface (4 bytes a pixel) would be larger than this is drawn in
+// horizontal bands of about this size, each band's rows handed to the writer as soon as
+// they are drawn, for the writers that take a picture row by row: a page just under the
+// pixel limit otherwise needs gigabytes at once. Each band runs the page's content
+// again, so ordinary pages (A4 at 600 dpi is 140 MB) stay in one piece.
+inline constexpr std::uint64_t kMaxBandSurfaceBytes = std::uint64_t{256} << 20;
 
 // Decoded streams a document keeps for the pages that share them (a content stream
 // used by every page): beyond this they are decoded again where they are used.

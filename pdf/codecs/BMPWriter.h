@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pdf/codecs/BandWriter.h"
 #include "platform/Bitmap.h"
 
 namespace rastelle {
@@ -22,5 +23,18 @@ void PatchBMPResolution(std::string& Stream, std::int32_t PixelsPerMetre);
 // The whole of option 0: Out becomes the BMP file with BMPPixelsPerMetre(DPI) in both
 // resolution fields. A bitmap the format cannot hold leaves Out empty.
 void WriteBMP(const TPDFBitmap& Bitmap, double DPI, std::string& Out);
+
+// Option 0 a band at a time, bottom band first: the same file as WriteBMP of the whole.
+class TBMPBandWriter final : public TBandWriter {
+ public:
+  bool BottomUp() const noexcept override { return true; }
+  void Start(int Width, int Height, double DPI) override;
+  void Write(const TPDFBitmap& Band) override;
+  bool Finish(std::string& Out) override;
+
+ private:
+  std::string FFile;
+  std::int32_t FPixelsPerMetre = 0;
+};
 
 }  // namespace rastelle

@@ -48,7 +48,72 @@ int MaskIndex(int At, int ImageSize, int MaskSize) {
   return static_cast<int>(static_cast<std::int64_t>(MaskSize - 1) * At / (ImageSize - 1));
 }
 
+// One bitmap row as PNG wants it: filter byte None, then R, G, B (and the alpha sampled
+// from AlphaRow, a mask row AlphaWidth wide, when there is one).
+void FilteredRow(const std::uint8_t* P, int Width, const std::uint8_t* AlphaRow, int AlphaWidth, std::string& Row) {
+  Row.resize(1 + static_cast<std::size_t>(Width) * (AlphaRow ? 4 : 3));
+  char* Out = Row.data();
+  *Out++ = 0;  // filter None
+  for (int X = 0; X < Width; ++X, P += 3) {
+    *Out++ = static_cast<char>(P[2]);
+    *Out++ = static_cast<char>(P[1]);
+    *Out++ = static_cast<char>(P[0]);
+    if (AlphaRow) *Out++ = static_cast<char>(AlphaRow[MaskIndex(X, Width, AlphaWidth)]);
+  }
+}
+
+// The signature and the chunks before the optional ones.
+void PutHeader(std::string& Out, int Width, int Height, bool HasAlpha, int DPI) {
+  Out.append(kSignature, sizeof kSignature);
+  std::string IHDR;
+  PutBE32(IHDR, static_cast<std::uint32_t>(Width));
+  PutBE32(IHDR, static_cast<std::uint32_t>(Height));
+  IHDR += {8, static_cast<char>(HasAlpha ? 6 : 2), 0, 0, 0};
+  PutChunk(Out, "IHDR", IHDR);
+
+  std::string PHYs;
+  const std::uint32_t PPM = PNGPixelsPerMetre(DPI);
+  PutBE32(PHYs, PPM);
+  PutBE32(PHYs, PPM);
+  PHYs.push_back(1);
+  PutChunk(Out, "pHYs", PHYs);
+}
+
+void PutImage(std::string& Out, std::string_view Packed) {
+  PutChunk(Out, "IDAT", Packed);
+  PutChunk(Out, "IEND", {});
+}
+
 }  // namespace
+
+// The image data as one zlib stream, fed a row at a time: the filtered picture never
+// exists whole, only its compressed form (the same bytes a one-shot compression gives).
+TPNGRowDeflater::TPNGRowDeflater() : FZ(std::make_unique<z_stream>()) {
+  if (deflateInit(FZ.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();  // its only failure here
+}
+
+TPNGRowDeflater::~TPNGRowDeflater() { deflateEnd(FZ.get()); }
+
+void TPNGRowDeflater::Pump(int Flush) {
+  char Buffer[64 * 1024];
+  do {
+    FZ->next_out = reinterpret_cast<Bytef*>(Buffer);
+    FZ->avail_out = sizeof Buffer;
+    deflate(FZ.get(), Flush);
+    FPacked.append(Buffer, sizeof Buffer - FZ->avail_out);
+  } while (FZ->avail_out == 0);
+}
+
+void TPNGRowDeflater::Add(std::string& Row) {
+  FZ->next_in = reinterpret_cast<Bytef*>(Row.data());
+  FZ->avail_in = static_cast<uInt>(Row.size());  // a row of a bitmap that exists fits
+  Pump(Z_NO_FLUSH);
+}
+
+std::string TPNGRowDeflater::Finish() {
+  Pump(Z_FINISH);
+  return std::move(FPacked);
+}
 
 void TPNGWriter::SetAlphaChannel(const TPDFBitmap& Mask, bool Reverse) {
   FAlpha.clear();
@@ -65,68 +130,24 @@ void TPNGWriter::SetAlphaChannel(const TPDFBitmap& Mask, bool Reverse) {
 
 void TPNGWriter::AddColorProfile(std::string_view Profile) { FColorProfile = Deflate(Profile); }
 
-void TPNGWriter::FilteredRow(int Y, std::string& Row) const {
-  const bool HasAlpha = !FAlpha.empty();
-  const int Width = FBitmap.Width();
-  Row.resize(1 + static_cast<std::size_t>(Width) * (HasAlpha ? 4 : 3));
-  char* Out = Row.data();
-  *Out++ = 0;  // filter None
-  const std::uint8_t* P = FBitmap.Row(Y);
-  const std::uint8_t* AlphaRow =
-      HasAlpha ? FAlpha.data() + static_cast<std::size_t>(MaskIndex(Y, FBitmap.Height(), FAlphaHeight)) * FAlphaWidth
-               : nullptr;
-  for (int X = 0; X < Width; ++X, P += 3) {
-    *Out++ = static_cast<char>(P[2]);
-    *Out++ = static_cast<char>(P[1]);
-    *Out++ = static_cast<char>(P[0]);
-    if (HasAlpha) *Out++ = static_cast<char>(AlphaRow[MaskIndex(X, Width, FAlphaWidth)]);
-  }
-}
-
-// The image data as one zlib stream, fed a row at a time: the filtered picture never
-// exists whole, only its compressed form (the same bytes a one-shot compression gives).
 std::string TPNGWriter::CompressedImageData() const {
-  z_stream Z{};
-  if (deflateInit(&Z, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();  // its only failure here
-  std::string Packed, Row;
-  char Buffer[64 * 1024];
-  auto Pump = [&](int Flush) {
-    do {
-      Z.next_out = reinterpret_cast<Bytef*>(Buffer);
-      Z.avail_out = sizeof Buffer;
-      deflate(&Z, Flush);
-      Packed.append(Buffer, sizeof Buffer - Z.avail_out);
-    } while (Z.avail_out == 0);
-  };
+  TPNGRowDeflater Deflater;
+  std::string Row;
   for (int Y = 0; Y < FBitmap.Height(); ++Y) {
-    FilteredRow(Y, Row);
-    Z.next_in = reinterpret_cast<Bytef*>(Row.data());
-    Z.avail_in = static_cast<uInt>(Row.size());  // a row of a bitmap that exists fits
-    Pump(Z_NO_FLUSH);
+    const std::uint8_t* AlphaRow =
+        FAlpha.empty() ? nullptr
+                       : FAlpha.data() + static_cast<std::size_t>(MaskIndex(Y, FBitmap.Height(), FAlphaHeight)) * FAlphaWidth;
+    FilteredRow(FBitmap.Row(Y), FBitmap.Width(), AlphaRow, FAlphaWidth, Row);
+    Deflater.Add(Row);
   }
-  Pump(Z_FINISH);
-  deflateEnd(&Z);
-  return Packed;
+  return Deflater.Finish();
 }
 
 void TPNGWriter::SaveToStream(std::string& Out) const {
   if (FBitmap.Empty()) throw EPDFError(ekFormat, "PNG cannot hold an empty image");
   const bool HasAlpha = !FAlpha.empty();
 
-  Out.append(kSignature, sizeof kSignature);
-
-  std::string IHDR;
-  PutBE32(IHDR, static_cast<std::uint32_t>(FBitmap.Width()));
-  PutBE32(IHDR, static_cast<std::uint32_t>(FBitmap.Height()));
-  IHDR += {8, static_cast<char>(HasAlpha ? 6 : 2), 0, 0, 0};
-  PutChunk(Out, "IHDR", IHDR);
-
-  std::string PHYs;
-  const std::uint32_t PPM = PNGPixelsPerMetre(FDPI);
-  PutBE32(PHYs, PPM);
-  PutBE32(PHYs, PPM);
-  PHYs.push_back(1);
-  PutChunk(Out, "pHYs", PHYs);
+  PutHeader(Out, FBitmap.Width(), FBitmap.Height(), HasAlpha, FDPI);
 
   if (FHasTransparencyColor && !HasAlpha) {
     const std::uint32_t C = FTransparencyColor;
@@ -141,14 +162,39 @@ void TPNGWriter::SaveToStream(std::string& Out) const {
     PutChunk(Out, "iCCP", ICCP);
   }
 
-  PutChunk(Out, "IDAT", CompressedImageData());
-  PutChunk(Out, "IEND", {});
+  PutImage(Out, CompressedImageData());
 }
 
 bool TPNGWriter::SaveToFile(const std::string& Path) const {
   std::string Data;
   SaveToStream(Data);
   return WriteFileAtomically(Path, Data);
+}
+
+void TPNGBandWriter::Start(int Width, int Height, double DPI) {
+  FWidth = Width;
+  FHeight = Height;
+  FDPI = RoundHalfEven(DPI);
+}
+
+void TPNGBandWriter::Write(const TPDFBitmap& Band) {
+  for (int Y = 0; Y < Band.Height(); ++Y) {
+    FilteredRow(Band.Row(Y), Band.Width(), nullptr, 0, FRow);
+    FDeflater.Add(FRow);
+  }
+}
+
+bool TPNGBandWriter::Finish(std::string& Out) {
+  Out.clear();
+  if (FWidth <= 0 || FHeight <= 0) return false;  // PNG cannot hold an empty image
+  try {
+    PutHeader(Out, FWidth, FHeight, false, FDPI);
+    PutImage(Out, FDeflater.Finish());
+    return true;
+  } catch (const EPDFError&) {
+    Out.clear();
+    return false;
+  }
 }
 
 }  // namespace rastelle

@@ -2,11 +2,15 @@
 // Our own PNG encoder for the page bitmap: 8-bit RGB (RGBA with an alpha mask), every row
 // with filter byte 0, the whole image deflated in one call into a single IDAT chunk.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pdf/codecs/BandWriter.h"
 #include "platform/Bitmap.h"
+
+struct z_stream_s;
 
 namespace rastelle {
 
@@ -43,7 +47,6 @@ class TPNGWriter {
   bool SaveToFile(const std::string& Path) const;
 
  private:
-  void FilteredRow(int Y, std::string& Row) const;
   std::string CompressedImageData() const;
 
   const TPDFBitmap& FBitmap;
@@ -55,6 +58,37 @@ class TPNGWriter {
   std::uint32_t FTransparencyColor = 0;
   bool FHasTransparencyColor = false;
   std::string FColorProfile;  // zlib stream
+};
+
+// The image data of a PNG, one filtered row after another, as one zlib stream.
+class TPNGRowDeflater {
+ public:
+  TPNGRowDeflater();
+  ~TPNGRowDeflater();
+  TPNGRowDeflater(const TPNGRowDeflater&) = delete;
+  TPNGRowDeflater& operator=(const TPNGRowDeflater&) = delete;
+  void Add(std::string& Row);
+  // The finished stream; the deflater is spent.
+  std::string Finish();
+
+ private:
+  void Pump(int Flush);
+  std::unique_ptr<z_stream_s> FZ;
+  std::string FPacked;
+};
+
+// The page picture as 8-bit RGB, deflated band by band as it comes: the same file as
+// TPNGWriter gives for the whole picture with the resolution rounded, and nothing else.
+class TPNGBandWriter final : public TBandWriter {
+ public:
+  void Start(int Width, int Height, double DPI) override;
+  void Write(const TPDFBitmap& Band) override;
+  bool Finish(std::string& Out) override;
+
+ private:
+  int FWidth = 0, FHeight = 0, FDPI = 0;
+  TPNGRowDeflater FDeflater;
+  std::string FRow;
 };
 
 }  // namespace rastelle

@@ -1,10 +1,8 @@
 #include "pdf/codecs/RasterWriters.h"
 
-#include "pdf/codecs/BMPWriter.h"
+#include "pdf/codecs/BandWriter.h"
 #include "pdf/codecs/PDFGIFWriter.h"
 #include "pdf/codecs/PDFJPEGImage.h"
-#include "pdf/codecs/PNGWriter.h"
-#include "pdf/codecs/TIFFWriter.h"
 #include "pdf/codecs/WriterResolution.h"
 #include "pdf/core/PDFError.h"
 
@@ -20,12 +18,6 @@ bool WriteEncoded(TRenderOption Option, const TPDFBitmap& Bitmap, double DPI, in
       JPEG.SetQuality(JPEGQuality);
       JPEG.SetDensity(JPEGDensity(DPI));
       JPEG.SaveToStream(Out);
-      return true;
-    }
-    case roPNG: {
-      TPNGWriter PNG(Bitmap);
-      PNG.SetDPI(RoundHalfEven(DPI));
-      PNG.SaveToStream(Out);
       return true;
     }
     case roGIF: {
@@ -44,22 +36,17 @@ bool WriteEncoded(TRenderOption Option, const TPDFBitmap& Bitmap, double DPI, in
 bool WriteRasterImage(TRenderOption Option, const TPDFBitmap& Bitmap, double DPI, int JPEGQuality, int MonoThreshold,
                       std::string& Out) {
   Out.clear();
-  switch (Option) {
-    case roBMP:
-      WriteBMP(Bitmap, DPI, Out);
-      return !Out.empty();
-    case roTIFF:
-      return WriteTIFF(Bitmap, DPI, Out);
-    case roTIFFMono:
-      return WriteMonoTIFF(Bitmap, DPI, MonoThreshold, Out);
-    default:
-      try {
-        if (WriteEncoded(Option, Bitmap, DPI, JPEGQuality, Out)) return true;
-      } catch (const EPDFError&) {
-      }
-      Out.clear();
-      return false;
+  if (auto Writer = MakeBandWriter(Option, MonoThreshold)) {
+    Writer->Start(Bitmap.Width(), Bitmap.Height(), DPI);
+    if (!Bitmap.Empty()) Writer->Write(Bitmap);
+    return Writer->Finish(Out);
   }
+  try {
+    if (WriteEncoded(Option, Bitmap, DPI, JPEGQuality, Out)) return true;
+  } catch (const EPDFError&) {
+  }
+  Out.clear();
+  return false;
 }
 
 }  // namespace rastelle

@@ -4,8 +4,12 @@
 //  - render option 10: 1 bit per pixel, CCITT Group 4, black where the threshold step
 //    or the mid-grey cut says so.
 // Both carry the DPI as their resolution (96 when it is not a positive number).
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "pdf/codecs/BandWriter.h"
+#include "pdf/codecs/TIFFMemoryFile.h"
 #include "platform/Bitmap.h"
 
 namespace rastelle {
@@ -23,5 +27,26 @@ void ApplyMonoThreshold(TPDFBitmap& Bitmap, int MonoThreshold) noexcept;
 // (channel sum below 3 × 128), which keeps saturated colours such as pure red or green
 // text black on the page.
 bool IsMonoBlack(int Blue, int Green, int Red, int MonoThreshold) noexcept;
+
+// Option 7 (or, Mono, option 10) a band at a time: the same file as WriteTIFF or
+// WriteMonoTIFF of the whole.
+class TTIFFBandWriter final : public TBandWriter {
+ public:
+  TTIFFBandWriter(bool Mono, int MonoThreshold) : FMono(Mono), FMonoThreshold(MonoThreshold) {}
+  void Start(int Width, int Height, double DPI) override;
+  void Write(const TPDFBitmap& Band) override;
+  bool Finish(std::string& Out) override;
+
+ private:
+  bool FMono;
+  int FMonoThreshold;
+  int FWidth = 0;
+  std::uint32_t FNextRow = 0;
+  std::vector<std::uint8_t> FRow;
+  // The file grows in FOutput through FFile while the handle is open; both outlive it.
+  std::string FOutput;
+  TTIFFMemoryFile FFile;
+  TTIFFHandle FTIFF;
+};
 
 }  // namespace rastelle

@@ -18,6 +18,7 @@
 #include "platform/Crypto.h"
 #include "platform/AtomicFile.h"
 #include "platform/Files.h"
+#include "platform/PageBudget.h"
 
 namespace rastelle {
 
@@ -264,6 +265,10 @@ int TFolioPDF::Render(double DPI, int Page, TRenderOption Options, std::string& 
     if (!fonts) fonts = std::make_shared<TPDFDocumentFonts>();
     request.Fonts = fonts;
     return rastelle::RenderPageToStream(*FSelDoc, request, FLastRenderError, Out, &FLastRenderWarnings) ? 1 : 0;
+  } catch (const EMemoryTakenByOthers& e) {
+    FLastRenderError = e.what();
+    FLastRenderLackedSharedMemory = true;
+    return 0;
   } catch (const std::bad_alloc&) {
     FLastRenderError = "Not enough memory to render the page";
     return 0;
@@ -278,6 +283,7 @@ int TFolioPDF::Render(double DPI, int Page, TRenderOption Options, std::string& 
 int TFolioPDF::RenderPageToFile(double DPI, int Page, TRenderOption Options, const std::string& FileName) {
   FLastRenderError.clear();
   FLastRenderWarnings.Clear();
+  FLastRenderLackedSharedMemory = false;
   if (!FSelDoc) return 0;
   const int selected = FSelDoc->PageTree().Page();
   try {
@@ -301,6 +307,7 @@ int TFolioPDF::RenderPageToFile(double DPI, int Page, TRenderOption Options, con
 int TFolioPDF::RenderPageToStream(double DPI, int Page, TRenderOption Options, std::ostream& Target) {
   FLastRenderError.clear();
   FLastRenderWarnings.Clear();
+  FLastRenderLackedSharedMemory = false;
   if (!FSelDoc) return 0;
   const int selected = FSelDoc->PageTree().Page();
   std::string bytes;

@@ -56,6 +56,9 @@ class TFolioPDF {
   // document because its encryption method is not supported.
   bool LastLoadEncryptionUnsupported() const { return FLastLoadEncryptionUnsupported; }
   std::string LastRenderError() const { return FLastRenderError; }
+  // The last render failed only because pages rendered beside it on other threads had
+  // taken the memory all renders share: rendered alone it may well succeed.
+  bool LastRenderLackedSharedMemory() const { return FLastRenderLackedSharedMemory; }
   // What the last render repaired, skipped or substituted (cleared by each render).
   const TPDFWarnings& LastRenderWarnings() const { return FLastRenderWarnings; }
   // What loading the selected document, and reading its objects since, repaired or
@@ -102,6 +105,7 @@ class TFolioPDF {
   int FLastErrorCode = 0;
   bool FLastLoadEncryptionUnsupported = false;
   std::string FLastRenderError;
+  bool FLastRenderLackedSharedMemory = false;
   TPDFWarnings FLastRenderWarnings;
   std::vector<const TPDFDocument*> FIntCasts;
   TGDIPlusSettings FGDIPlusSettings;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pdf/render/GDIPlusSettings.h"
+#include "platform/Limits.h"
 
 namespace rastelle {
 
@@ -31,6 +32,9 @@ struct TPDFRenderSettings {
   int CropType = ctCropBox;
   TGDIPlusSettings Drawing;
   std::vector<TFPLOCGState> OCGStates;
+  // A page drawn for a band writer whose surface would be larger than this is drawn in
+  // bands of at most this many bytes (one row at least).
+  std::uint64_t BandBytes = limits::kMaxBandSurfaceBytes;
 };
 
 }  // namespace rastelle

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "pdf/codecs/BandWriter.h"
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
 #include "pdf/core/PDFSharedStreams.h"
@@ -87,9 +88,15 @@ std::int64_t TPDFRenderer::PixelsFor(double Points, double DPI) {
   return pixels;
 }
 
-bool TPDFRenderer::PrepareBitmap(const TPDFBox& Box, int Rotation) {
-  double w = Box.Right - Box.Left, h = Box.Top - Box.Bottom;
-  if (Rotation == 90 || Rotation == 270) std::swap(w, h);
+void TPDFRenderer::TurnedSize(const TPDFBox& Box, int Rotation, double& Width, double& Height) {
+  Width = Box.Right - Box.Left;
+  Height = Box.Top - Box.Bottom;
+  if (Rotation == 90 || Rotation == 270) std::swap(Width, Height);
+}
+
+bool TPDFRenderer::PagePixels(const TPDFBox& Box, int Rotation, std::int64_t& Width, std::int64_t& Height) {
+  double w = 0, h = 0;
+  TurnedSize(Box, Rotation, w, h);
   const double limit = static_cast<double>(limits::kMaxBitmapPixels);
   const double dpi = FSettings.DPI;
   const double exactW = w * dpi / 72, exactH = h * dpi / 72;
@@ -110,21 +117,38 @@ bool TPDFRenderer::PrepareBitmap(const TPDFBox& Box, int Rotation) {
                  " pixels exceed the limit of " + std::to_string(limits::kMaxBitmapSide) + " pixels a side";
     return false;
   }
-  try {
-    // The 24-bit bitmap and the 32-bit drawing surface live through the whole page.
-    ChargePageBytes(static_cast<std::uint64_t>(pw) * static_cast<std::uint64_t>(ph) * 7, "the page surface");
-  } catch (const EPageTooLarge& E) {
-    FErrorDesc = std::string(E.what()) + " (" + std::to_string(pw) + " x " + std::to_string(ph) + " pixels)";
-    return false;
-  }
-  FBitmap = TPDFBitmap(static_cast<int>(pw), static_cast<int>(ph));
-  FMaxX = FBitmap.Width();
-  FMaxY = FBitmap.Height();
-  BuildCanvasMatrix(Box, Rotation, w, h);
+  Width = pw;
+  Height = ph;
   return true;
 }
 
-void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H) {
+bool TPDFRenderer::ChargeSurface(std::int64_t Width, std::int64_t Height) {
+  try {
+    // The 24-bit bitmap and the 32-bit drawing surface live through the whole page (band).
+    ChargePageBytes(static_cast<std::uint64_t>(Width) * static_cast<std::uint64_t>(Height) * 7, "the page surface");
+  } catch (const EMemoryTakenByOthers&) {
+    throw;  // not this page's fault: it may be rendered again when memory is free
+  } catch (const EPageTooLarge& E) {
+    FErrorDesc = std::string(E.what()) + " (" + std::to_string(Width) + " x " + std::to_string(Height) + " pixels)";
+    return false;
+  }
+  return true;
+}
+
+bool TPDFRenderer::PrepareBitmap(const TPDFBox& Box, int Rotation) {
+  std::int64_t pw = 0, ph = 0;
+  if (!PagePixels(Box, Rotation, pw, ph) || !ChargeSurface(pw, ph)) return false;
+  FBitmap = TPDFBitmap(static_cast<int>(pw), static_cast<int>(ph));
+  FMaxX = FBitmap.Width();
+  FMaxY = FBitmap.Height();
+  double w = 0, h = 0;
+  TurnedSize(Box, Rotation, w, h);
+  BuildCanvasMatrix(Box, Rotation, w, h, ph);
+  return true;
+}
+
+void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H, std::int64_t PixelHeight,
+                                     std::int64_t Top) {
   TPDFXForm m{1, 0, 0, 1, -Box.Left, -Box.Bottom};
   switch (Rotation) {
     case 90: m = Multiply(m, {0, -1, 1, 0, 0, H}); break;    // (x, y) → (y, H − x)
@@ -133,13 +157,15 @@ void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W,
     default: break;
   }
   const double s = FSettings.DPI / 72;
-  CanvasMat = Multiply(m, {s, 0, 0, -s, 0, static_cast<double>(FBitmap.Height())});
+  CanvasMat = Multiply(m, {s, 0, 0, -s, 0, static_cast<double>(PixelHeight - Top)});
 }
 
-bool TPDFRenderer::Render() {
+bool TPDFRenderer::StartRender(TPDFBox& Visible) {
   FErrorDesc.clear();
   FWarnings.Clear();
   FNestedContentBytes = 0;
+  FBand = 0;
+  FBands = 1;
   FColorManager.FFixedGamma = FSettings.Drawing.UseGammaCorrection;
   double& dpi = FSettings.DPI;
   if (dpi == 0) dpi = 1.0;
@@ -151,34 +177,83 @@ bool TPDFRenderer::Render() {
     FErrorDesc = "This output is not available";
     return false;
   }
-  const TPDFBox box = VisibleBox(FPageDict, FSettings.CropType);
-  TPDFBox visible = box;
+  Visible = VisibleBox(FPageDict, FSettings.CropType);
   // A box of no width or height is drawn one point wide.
-  if (visible.Right - visible.Left == 0) visible.Right = visible.Left + 1;
-  if (visible.Top - visible.Bottom == 0) visible.Top = visible.Bottom + 1;
-  if (visible.Right < visible.Left || visible.Top < visible.Bottom) visible = {visible.Left, visible.Bottom, visible.Left + 1, visible.Bottom + 1};
+  if (Visible.Right - Visible.Left == 0) Visible.Right = Visible.Left + 1;
+  if (Visible.Top - Visible.Bottom == 0) Visible.Top = Visible.Bottom + 1;
+  if (Visible.Right < Visible.Left || Visible.Top < Visible.Bottom) Visible = {Visible.Left, Visible.Bottom, Visible.Left + 1, Visible.Bottom + 1};
   // Every destination shows text through the font collection.
   if (!FontSelector) {
     if (!FFonts) FFonts = std::make_shared<TPDFDocumentFonts>();
     FontSelector = MakeDocumentFontSelector(FFonts);
   }
+  return true;
+}
+
+bool TPDFRenderer::Render() {
+  TPDFBox visible;
+  if (!StartRender(visible)) return false;
   if (FSettings.Destination == rdEPS) {
     RenderEPS(visible);
     return true;
   }
   const int rotation = NormalizedRotation(FPageDict);
   if (!PrepareBitmap(visible, rotation)) return false;
+  DrawOnBitmap(visible, rotation);
+  return true;
+}
 
+bool TPDFRenderer::RenderInBands(TBandWriter& Writer) {
+  FSettings.Destination = rdBitmap;
+  TPDFBox visible;
+  if (!StartRender(visible)) return false;
+  const int rotation = NormalizedRotation(FPageDict);
+  std::int64_t pw = 0, ph = 0;
+  if (!PagePixels(visible, rotation, pw, ph)) return false;
+  Writer.Start(static_cast<int>(pw), static_cast<int>(ph), FSettings.DPI);
+  const std::uint64_t rowBytes = static_cast<std::uint64_t>(pw) * 4;
+  const auto rows = static_cast<std::int64_t>(std::clamp<std::uint64_t>(FSettings.BandBytes / rowBytes, 1, ph));
+  double w = 0, h = 0;
+  TurnedSize(visible, rotation, w, h);
+  FBands = static_cast<int>((ph + rows - 1) / rows);
+  for (int i = 0; i < FBands; ++i) {
+    FBand = i;
+    const std::int64_t band = Writer.BottomUp() ? FBands - 1 - i : i;
+    const std::int64_t top = band * rows, height = std::min(rows, ph - top);
+    // Everything a band decodes and draws is freed before the next band is made.
+    const TPageBudgetRewind bandMemory;
+    if (!ChargeSurface(pw, height)) return false;
+    // The bands but the last are alike: one bitmap, whitened again, saves faulting in
+    // fresh memory for each.
+    if (FBitmap.Width() == pw && FBitmap.Height() == height) {
+      std::fill(FBitmap.Pixels().begin(), FBitmap.Pixels().end(), std::uint8_t{0xFF});
+    } else {
+      FBitmap = TPDFBitmap();
+      FBitmap = TPDFBitmap(static_cast<int>(pw), static_cast<int>(height));
+    }
+    FMaxX = FBitmap.Width();
+    FMaxY = FBitmap.Height();
+    BuildCanvasMatrix(visible, rotation, w, h, ph, top);
+    FNestedContentBytes = 0;
+    FCellPixelBudget.reset();
+    DrawOnBitmap(visible, rotation);
+    ClearCachedResources();
+    Writer.Write(FBitmap);
+  }
+  return true;
+}
+
+void TPDFRenderer::DrawOnBitmap(const TPDFBox& Box, int Rotation) {
   if (!FExternalDevice) FOwnDevice = std::make_unique<TPDFPictra>();
   FDevice = FExternalDevice ? FExternalDevice : FOwnDevice.get();
-  FDevice->BeginPage(FBitmap, FSettings.Drawing,
-                     rotation == 90 || rotation == 270 ? visible.Right - visible.Left : visible.Top - visible.Bottom);
+  double w = 0, h = 0;
+  TurnedSize(Box, Rotation, w, h);
+  FDevice->BeginPage(FBitmap, FSettings.Drawing, h);
   StartMatrix = CanvasMat;
   RunPage();
   FDevice->EndPage();
   FDevice = nullptr;
   FOwnDevice.reset();
-  return true;
 }
 
 void TPDFRenderer::RenderEPS(const TPDFBox& Box) {
@@ -286,7 +361,7 @@ bool ReadNumbers(TPDFObject* Value, int Count, double* Out) {
 }  // namespace
 
 void TPDFRenderer::RunPage() {
-  FLastProgress = -1;
+  if (FBand == 0) FLastProgress = -1;
   FNesting = 0;
   FActiveSources.clear();
   if (!FPageDict) return;
@@ -344,7 +419,9 @@ std::shared_ptr<TPDFTextFont> TPDFRenderer::SelectFont(TPDFObject* FontResource)
 }
 
 void TPDFRenderer::ContentProgress(std::size_t Position, std::size_t Size) {
-  const int percent = Size == 0 ? 0 : Position >= limits::kMaxProgressOffset ? 100 : static_cast<int>(Position * 100 / Size);
+  const int read = Size == 0 ? 0 : Position >= limits::kMaxProgressOffset ? 100 : static_cast<int>(Position * 100 / Size);
+  // A page drawn in bands reads its content once per band.
+  const int percent = (FBand * 100 + read) / FBands;
   if (percent > FLastProgress) {
     FLastProgress = percent;
     OnProgress(percent);

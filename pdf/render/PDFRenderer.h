@@ -29,6 +29,7 @@ class TCellPicture;
 class TPDFImageCache;
 class TPDFDocumentFonts;
 class TPDFEPSExport;
+class TBandWriter;
 
 struct TPDFBox {
   double Left = 0, Bottom = 0, Right = 612, Top = 792;
@@ -45,6 +46,12 @@ class TPDFRenderer final : private TPDFRunContext {
   // picture could be made at all (the reason is in FErrorDesc); an error inside the
   // content still gives true with the text in FErrorDesc and the partial picture.
   bool Render();
+  // Renders FPageDict as Render does for rdBitmap, handing the picture to Writer: a page
+  // whose surface would pass FSettings.BandBytes in horizontal bands, each drawn on its
+  // own surface by the page content run again and written before the next is made, in
+  // the order the writer asks for (FBitmap holds the last band afterwards). The pixels
+  // are the ones Render gives. False as for Render, nothing then written.
+  bool RenderInBands(TBandWriter& Writer);
 
   // The visible box of a page for a crop type: the chosen box (with its fall-backs)
   // cut to the media box, corners ordered.
@@ -114,14 +121,29 @@ class TPDFRenderer final : private TPDFRunContext {
   void ClearCachedResources();
 
  private:
+  // Resets the render, checks the settings and finds the box to show; false (the reason
+  // in FErrorDesc) when the settings ask for nothing this renderer makes.
+  bool StartRender(TPDFBox& Visible);
+  // The box's size in points as the page shows it, turned by Rotation.
+  static void TurnedSize(const TPDFBox& Box, int Rotation, double& Width, double& Height);
+  // The page's picture size in pixels; false (the reason in FErrorDesc) past the limits.
+  bool PagePixels(const TPDFBox& Box, int Rotation, std::int64_t& Width, std::int64_t& Height);
+  // Charges a surface and its bitmap of Width × Height to the page budget; false (the
+  // reason in FErrorDesc) when the page cannot afford it.
+  bool ChargeSurface(std::int64_t Width, std::int64_t Height);
   bool PrepareBitmap(const TPDFBox& Box, int Rotation);
+  // Draws the page on FBitmap, set up with CanvasMat, on a device of its own (or the
+  // external one).
+  void DrawOnBitmap(const TPDFBox& Box, int Rotation);
   // Render for rdEPS: page space as it is, the box as the bounding box, every drawing
   // operation into FEPS.
   // A page whose drawing mixes paints (alpha, blend modes, soft masks) is written as a
   // picture of its raster render at FDPI instead: PostScript would show it wrongly.
   void RenderEPS(const TPDFBox& Box);
   void DrawEPSPicture(const TPDFBox& Box);
-  void BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H);
+  // Page space to the pixels of a picture PixelHeight rows high, from row Top down.
+  void BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H, std::int64_t PixelHeight,
+                         std::int64_t Top = 0);
   // Runs the page content and its annotations on the prepared device.
   void RunPage();
   // One pass over the page's annotations: the Highlight ones, or all the others.
@@ -162,6 +184,7 @@ class TPDFRenderer final : private TPDFRunContext {
   TPDFStrokeStyle FStrokeStyle;
   int FNesting = 0;
   int FLastProgress = -1;
+  int FBand = 0, FBands = 1;  // the band being drawn, of how many
   TPDFDictionary* FAnnotationResources = nullptr;  // Helvetica for stamps and synthesized appearances
   std::vector<const TPDFObject*> FActiveSources;  // forms being run, to stop self-drawing
   // Patterns whose cells are being drawn around this renderer, outermost first, and the

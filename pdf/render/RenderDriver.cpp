@@ -1,5 +1,6 @@
 #include "pdf/render/RenderDriver.h"
 
+#include "pdf/codecs/BandWriter.h"
 #include "pdf/codecs/RasterWriters.h"
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
@@ -32,7 +33,11 @@ bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, s
   renderer.OnProgress = Request.OnProgress;
   renderer.FFonts = Request.Fonts;
   renderer.FPageDict = Document.PageTree().GetPage(Request.PageNum);
-  const bool rendered = renderer.Render();
+  // Writers that take rows as they come get the page in bands; the others the whole.
+  const auto bands = renderer.FSettings.Destination == rdBitmap
+                         ? MakeBandWriter(Request.Options, Request.Render.Drawing.MonoThreshold)
+                         : nullptr;
+  const bool rendered = bands ? renderer.RenderInBands(*bands) : renderer.Render();
   RenderError = renderer.FErrorDesc;
   if (Warnings) *Warnings = renderer.FWarnings;
   if (!rendered) return false;
@@ -41,8 +46,10 @@ bool RenderPageToStream(TPDFDocument& Document, const TRenderRequest& Request, s
     return true;
   }
   std::string file;
-  if (!WriteRasterImage(Request.Options, renderer.FBitmap, renderer.FSettings.DPI, Request.JPEGQuality,
-                        Request.Render.Drawing.MonoThreshold, file)) {
+  const bool written = bands ? bands->Finish(file)
+                             : WriteRasterImage(Request.Options, renderer.FBitmap, renderer.FSettings.DPI,
+                                                Request.JPEGQuality, Request.Render.Drawing.MonoThreshold, file);
+  if (!written) {
     if (RenderError.empty()) RenderError = "The page could not be written in output format " + std::to_string(Request.Options);
     return false;
   }

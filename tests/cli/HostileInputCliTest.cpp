@@ -77,31 +77,56 @@ TEST_F(CliTest, PageCountsComeFromTheTreeNotFromCount) {
 }
 
 TEST_F(CliTest, PagesPastTheirBudgetFailWithoutLeavingAFile) {
-  // 2 x 64 MiB of fills behind two Flate stages (a few kilobytes in the file), and a page
-  // whose surfaces alone would take 1.4 GB at 110 dpi.
+  // 2 x 64 MiB of fills behind two Flate stages (a few kilobytes in the file); a page whose
+  // surfaces would take 1.4 GB at 110 dpi, in a format that needs the whole picture at once
+  // (PNG draws it in bands); a page past the pixel limit.
   std::string fills;
   for (int i = 0; i < 1024; ++i) fills += "0 0 1 1 re f\n";
   std::string content;
   while (content.size() < (std::size_t{64} << 20)) content += fills;
   const std::string bomb = FlateEncode(FlateEncode(content));
-  struct Case { const char* Name; std::string Pdf; const char* Reason; };
+  struct Case { const char* Name; std::string Pdf; const char* Format; const char* Reason; };
   const Case cases[] = {
-      {"bomb", OnePage("[0 0 200 200]", StreamObject(bomb, " /Filter [/FlateDecode /FlateDecode]")), "bomb"},
-      {"huge", OnePage("[0 0 9300 9300]", StreamObject("0 0 1 1 re f")), "too large"},
+      {"bomb", OnePage("[0 0 200 200]", StreamObject(bomb, " /Filter [/FlateDecode /FlateDecode]")), "png", "bomb"},
+      {"huge", OnePage("[0 0 9300 9300]", StreamObject("0 0 1 1 re f")), "jpg", "too large"},
+      {"over", OnePage("[0 0 14000 14000]", StreamObject("0 0 1 1 re f")), "png", "too large"},
   };
   for (const Case& c : cases) {
     const std::string file = Write(std::string(c.Name) + ".pdf", c.Pdf);
-    const std::string out = (FDir / (std::string(c.Name) + ".png")).string();
+    const std::string out = (FDir / (std::string(c.Name) + "." + c.Format)).string();
     ASSERT_TRUE(WriteFileAtomically(out, "an earlier good picture"));
-    auto r = Cli("render " + ShellQuote(file) + " -o " + ShellQuote(out));
+    auto r = Cli("render " + ShellQuote(file) + " --format " + c.Format + " -o " + ShellQuote(out));
     EXPECT_EQ(r.Exit, 4) << c.Name << ": " << r.Err;
     EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << c.Name << ": " << r.Err;
     EXPECT_EQ(ReadWholeFile(out).value_or(""), "an earlier good picture") << c.Name;
     fs::remove(out);
-    auto convert = Cli("convert " + ShellQuote(file) + " -o " + ShellQuote((FDir / c.Name).string()));
+    auto convert = Cli("convert " + ShellQuote(file) + " --format " + c.Format + " -o " +
+                       ShellQuote((FDir / c.Name).string()));
     EXPECT_EQ(convert.Exit, 4) << c.Name << ": " << convert.Err;
     EXPECT_TRUE(fs::is_empty(FDir / c.Name)) << c.Name;
   }
+}
+
+TEST_F(CliTest, ParallelPagesShareOneMemoryBudget) {
+  // Two pages of 600 x 600 pixels: a surface of 2.5 MB each, slow enough to overlap.
+  std::string content;
+  for (int i = 0; i < 20000; ++i) content += std::to_string(i % 400) + " " + std::to_string(i % 500) + " 90 70 re f\n";
+  const std::string pdf = MiniPDF({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 600] /Contents 5 0 R >>",
+                                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 600] /Contents 5 0 R >>",
+                                   StreamObject(content)});
+  const std::string file = Write("two.pdf", pdf);
+  // 4 MB hold either page but not both: the one that finds the memory taken is rendered
+  // again once the other is done. 2 MB hold neither: each fails as too large, alone too.
+  auto together = RunCommand("env RASTELLE_RENDER_MEMORY_MB=4 " + ShellQuote(kCli) + " convert " + ShellQuote(file) +
+                      " --dpi 72 --jobs 2 -o " + ShellQuote((FDir / "four").string()));
+  EXPECT_EQ(together.Exit, 0) << together.Err;
+  EXPECT_EQ(Names(FDir / "four"), (std::vector<std::string>{"two_1.png", "two_2.png"}));
+  auto alone = RunCommand("env RASTELLE_RENDER_MEMORY_MB=2 " + ShellQuote(kCli) + " convert " + ShellQuote(file) +
+                   " --dpi 72 --jobs 2 -o " + ShellQuote((FDir / "two").string()));
+  EXPECT_EQ(alone.Exit, 4) << alone.Err;
+  EXPECT_NE(alone.Err.find("too large"), std::string::npos) << alone.Err;
+  EXPECT_TRUE(fs::is_empty(FDir / "two"));
 }
 
 TEST_F(CliTest, OutputLinksAreReplacedNeverWrittenThrough) {

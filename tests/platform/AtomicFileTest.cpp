@@ -143,5 +143,35 @@ TEST(PageBudget, ChargesUntilTheLimitThenRefuses) {
   EXPECT_EQ(PageBytesLeft(), 0u);
 }
 
+TEST(PageBudget, PagesShareTheProcessBudgetAndGiveBackWhatTheyTook) {
+  TProcessBudget process(1000);
+  {
+    TPageBudget first(800, process), second(2000, process);
+    first.Charge(600, "a surface");
+    // Fits its page and the process alone, but not beside the first page: worth a retry.
+    EXPECT_THROW(second.Charge(500, "a surface"), EMemoryTakenByOthers);
+    // More than the process ever holds is the page's own fault.
+    try {
+      second.Charge(1001, "a surface");
+      ADD_FAILURE() << "the process budget let 1601 bytes pass";
+    } catch (const EMemoryTakenByOthers&) {
+      ADD_FAILURE() << "a page too large for the process was taken for one that waits on others";
+    } catch (const EPageTooLarge&) {
+    }
+    second.Charge(400, "a picture");
+    EXPECT_EQ(process.Used(), 1000u);
+    {
+      // second is this thread's page: what a band takes is given back when it ends.
+      second.ReturnTo(0);
+      const TPageBudgetRewind band;
+      ChargePageBytes(300, "a band");
+      EXPECT_EQ(process.Used(), 900u);
+    }
+    EXPECT_EQ(second.Used(), 0u);
+    EXPECT_EQ(process.Used(), 600u);
+  }
+  EXPECT_EQ(process.Used(), 0u);
+}
+
 }  // namespace
 }  // namespace rastelle

@@ -1,0 +1,19 @@
+#include "pdf/codecs/BandWriter.h"
+
+#include "pdf/codecs/BMPWriter.h"
+#include "pdf/codecs/PNGWriter.h"
+#include "pdf/codecs/TIFFWriter.h"
+
+namespace rastelle {
+
+std::unique_ptr<TBandWriter> MakeBandWriter(TRenderOption Option, int MonoThreshold) {
+  switch (Option) {
+    case roBMP: return std::make_unique<TBMPBandWriter>();
+    case roPNG: return std::make_unique<TPNGBandWriter>();
+    case roTIFF: return std::make_unique<TTIFFBandWriter>(false, 0);
+    case roTIFFMono: return std::make_unique<TTIFFBandWriter>(true, MonoThreshold);
+    default: return nullptr;
+  }
+}
+
+}  // namespace rastelle
