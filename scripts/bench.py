@@ -23,14 +23,24 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CLI = os.path.join(ROOT, "build", "bin", "rastelle-cli")
 
 
+GNU_TIME = "/usr/bin/time"
+
+
 def run_measured(cmd):
-    """CPU seconds, wall seconds, peak RSS in MB and success of one run of cmd."""
-    start = time.monotonic()
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.monotonic() - start
+    """CPU seconds, wall seconds, peak RSS in MB and success of one run of cmd.
+
+    The peak comes from GNU time where it is installed: a child forked from this Python
+    process would report Python's own resident size as its peak."""
+    with tempfile.NamedTemporaryFile("r", prefix="rastelle_bench_rss_") as rss_file:
+        wrapped = [GNU_TIME, "-q", "-f", "%M", "-o", rss_file.name] + cmd if os.path.exists(GNU_TIME) else cmd
+        start = time.monotonic()
+        proc = subprocess.Popen(wrapped, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.monotonic() - start
+        text = rss_file.read().strip().splitlines()
+    peak_kb = int(text[-1]) if text and text[-1].isdigit() else usage.ru_maxrss
     cpu = usage.ru_utime + usage.ru_stime
-    return cpu, wall, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status) == 0
+    return cpu, wall, peak_kb / 1024, os.waitstatus_to_exitcode(status) == 0
 
 
 def cpu_of(cmd):
