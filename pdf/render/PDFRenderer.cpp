@@ -133,7 +133,7 @@ void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W,
     default: break;
   }
   const double s = FSettings.DPI / 72;
-  CanvasMat = Multiply(m, {s, 0, 0, -s, 0, static_cast<double>(FBitmap.Height())});
+  CanvasMat = Multiply(m, {s, 0, 0, -s, 0, s * H});
 }
 
 bool TPDFRenderer::Render() {
