@@ -133,6 +133,8 @@ void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W,
     default: break;
   }
   const double s = FSettings.DPI / 72;
+  // The page's top edge lies on the first row, as other readers place it; when the height is
+  // not a whole number of pixels, the spare part of the last row stays white below the page.
   CanvasMat = Multiply(m, {s, 0, 0, -s, 0, s * H});
 }
 
