@@ -18,9 +18,11 @@ struct TStandIn {
 };
 
 // Metric-compatible stand-ins first (Liberation keeps Arial's, Times New Roman's and Courier
-// New's advance widths), then same-script CJK families for the Windows CJK fonts.
-constexpr std::array<TStandIn, 20> kStandIns = {{
+// New's advance widths; Nimbus Sans Narrow Arial Narrow's), then same-script CJK families for the
+// Windows CJK fonts.
+constexpr std::array<TStandIn, 21> kStandIns = {{
     {"Arial", "Liberation Sans", fcsDefault},
+    {"Arial Narrow", "Nimbus Sans Narrow", fcsDefault},
     {"Times New Roman", "Liberation Serif", fcsDefault},
     {"Courier New", "Liberation Mono", fcsDefault},
     {"Symbol", "Standard Symbols PS", fcsSymbol},

@@ -40,6 +40,7 @@ TEST(SystemFonts, WindowsNamesResolveToTheirStandIns) {
   const TCase Cases[] = {
       {"Arial", false, false, 0, "LiberationSans-Regular"},
       {"Arial", true, true, 0, "LiberationSans-BoldItalic"},
+      {"Arial Narrow", true, false, 0, "NimbusSansNarrow-Bold"},
       {"Times New Roman", false, true, 0, "LiberationSerif-Italic"},
       {"Courier New", true, false, 0, "LiberationMono-Bold"},
       {"Symbol", false, false, fcsSymbol, "StandardSymbolsPS"},
