@@ -195,7 +195,7 @@ TEST(StandardFonts, SubstituteIsAnInstalledFile) {
   EXPECT_EQ(R->FontName, "Arial,Bold");
   EXPECT_EQ(R->Program.Family, "Arial");
   EXPECT_TRUE(R->Program.Bold);
-  EXPECT_NE(R->Program.FileName.find("LiberationSans-Bold"), std::string::npos) << R->Program.FileName;
+  EXPECT_NE(R->Program.FileName.find("NimbusSans-Bold"), std::string::npos) << R->Program.FileName;
 }
 
 // --- text of codes ---------------------------------------------------------------------
