@@ -255,12 +255,16 @@ TEST(TrueTypeRasterizer, CachesOutlinesPerKeyAndEmptyOnesToo) {
 std::string Be16(int V) { return {static_cast<char>((V >> 8) & 0xFF), static_cast<char>(V & 0xFF)}; }
 std::string Be32(std::uint32_t V) { return Be16(static_cast<int>(V >> 16)) + Be16(static_cast<int>(V & 0xFFFF)); }
 
-std::string BuildFont(const std::vector<std::string>& Glyphs, const std::string& Post = {}) {
+// With Reversed the glyph bodies lie in glyf in reverse order, so loca is not ascending.
+std::string BuildFont(const std::vector<std::string>& Glyphs, const std::string& Post = {}, bool Reversed = false) {
   std::string Glyf, Loca;
-  for (const std::string& G : Glyphs) {
-    Loca += Be32(static_cast<std::uint32_t>(Glyf.size()));
-    Glyf += G;
+  std::vector<std::uint32_t> Offsets(Glyphs.size());
+  for (std::size_t K = 0; K < Glyphs.size(); ++K) {
+    const std::size_t I = Reversed ? Glyphs.size() - 1 - K : K;
+    Offsets[I] = static_cast<std::uint32_t>(Glyf.size());
+    Glyf += Glyphs[I];
   }
+  for (const std::uint32_t Offset : Offsets) Loca += Be32(Offset);
   Loca += Be32(static_cast<std::uint32_t>(Glyf.size()));
   const std::string Head = Be32(0x00010000) + Be32(0x00010000) + Be32(0) + Be32(0x5F0F3CF5) + Be16(0) +
                            Be16(1000) + std::string(16, '\0') + std::string(8, '\0') + Be16(0) + Be16(8) + Be16(2) +
@@ -319,6 +323,19 @@ TEST(TrueTypeParser, GlyphsDecodedOnDemandKeepTheirOutlines) {
   EXPECT_EQ(OpLetters(Composed), "M L L L Z M L L L Z");
   EXPECT_EQ(P.GetGlyphData(1).Points.size(), 4u);
   EXPECT_EQ(P.GetGlyphData(2).Composites.size(), 2u);
+}
+
+TEST(TrueTypeParser, GlyphsStoredOutOfOrderRunToTheNextGlyphAfterThem) {
+  TPDFTrueTypeParser P;
+  // Glyph 1's loca successor (glyph 2, stored first) starts before it.
+  ASSERT_TRUE(P.LoadFromString(BuildFont({"", Square(200), Square(100)}, {}, true)));
+  for (const auto& [Glyph, Size] : {std::pair{1, 200.0}, {2, 100.0}}) {
+    TPDFGlyphOutline O;
+    ASSERT_TRUE(P.BuildGlyphOutline(Glyph, O)) << Glyph;
+    TPDFOutlineBounds B;
+    ASSERT_TRUE(O.Bounds(B));
+    EXPECT_DOUBLE_EQ(B.XMax, Size) << Glyph;
+  }
 }
 
 // A glyph whose coordinates are cut off loads as nothing; the font, the glyphs around it
