@@ -460,8 +460,11 @@ void TPDFTrueTypeParser::ReadHmtx() {
   TPDFFontReader R(T);
   for (int I = 0; I < FhheaTable.numberOfHMetrics && R.Remaining() >= 2; ++I) {
     FhmtxTable.Widths.push_back(Scale1000(R.U16(), FheadTable.unitsPerEm));
-    R.Skip(2);
+    if (R.Remaining() >= 2) FhmtxTable.LeftSideBearings.push_back(R.S16());
   }
+  // Glyphs past the long metrics have only their side bearing.
+  while (FhmtxTable.LeftSideBearings.size() < FNumGlyphs && R.Remaining() >= 2)
+    FhmtxTable.LeftSideBearings.push_back(R.S16());
 }
 
 void TPDFTrueTypeParser::ReadNameTable() {
@@ -598,6 +601,14 @@ bool TPDFTrueTypeParser::BuildGlyphOutline(int Index, TPDFGlyphOutline& Out) con
   const double S = 1000.0 / FheadTable.unitsPerEm;
   TMatrix M;
   M.a = M.d = S;
+  // The glyph's left edge goes where hmtx puts it: a program whose side bearing differs from
+  // the outline's xMin (some subsetters write 0) is drawn shifted by the difference, as
+  // TrueType engines place it.
+  const auto& Bearings = FhmtxTable.LeftSideBearings;
+  if (static_cast<std::size_t>(Index) < Bearings.size()) {
+    const TPDFTTglyfTable& G = Glyph(static_cast<std::size_t>(Index));
+    if (G.numberOfContours != 0 || !G.Composites.empty()) M.e = (Bearings[static_cast<std::size_t>(Index)] - G.xMin) * S;
+  }
   std::vector<int> Chain;
   int Budget = limits::kMaxCompositeComponents;
   DrawGlyph(Index, M, 0, Chain, Budget, Out);

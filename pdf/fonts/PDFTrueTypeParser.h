@@ -121,6 +121,7 @@ struct TPDFTThheaTable {
 
 struct TPDFTThmtxTable {
   std::vector<int> Widths;  // advance widths × 1000 / unitsPerEm, truncated
+  std::vector<std::int16_t> LeftSideBearings;  // per glyph, font units, as far as the table goes
 };
 
 class TPDFTrueTypeParser {

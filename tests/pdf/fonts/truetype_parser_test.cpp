@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -256,7 +257,9 @@ std::string Be16(int V) { return {static_cast<char>((V >> 8) & 0xFF), static_cas
 std::string Be32(std::uint32_t V) { return Be16(static_cast<int>(V >> 16)) + Be16(static_cast<int>(V & 0xFFFF)); }
 
 // With Reversed the glyph bodies lie in glyf in reverse order, so loca is not ascending.
-std::string BuildFont(const std::vector<std::string>& Glyphs, const std::string& Post = {}, bool Reversed = false) {
+// Bearings, when given, add hhea and hmtx: one long metric (advance 1000), then side bearings only.
+std::string BuildFont(const std::vector<std::string>& Glyphs, const std::string& Post = {}, bool Reversed = false,
+                      const std::vector<int>& Bearings = {}) {
   std::string Glyf, Loca;
   std::vector<std::uint32_t> Offsets(Glyphs.size());
   for (std::size_t K = 0; K < Glyphs.size(); ++K) {
@@ -272,6 +275,12 @@ std::string BuildFont(const std::vector<std::string>& Glyphs, const std::string&
   const std::string Maxp = Be32(0x00005000) + Be16(static_cast<int>(Glyphs.size()));
   std::vector<std::pair<std::string, std::string>> Tables = {{"glyf", Glyf}, {"head", Head}, {"loca", Loca}, {"maxp", Maxp}};
   if (!Post.empty()) Tables.emplace_back("post", Post);
+  if (!Bearings.empty()) {
+    std::string Hmtx = Be16(1000);
+    for (const int B : Bearings) Hmtx += Be16(B);
+    Tables.emplace_back("hhea", Be32(0x00010000) + std::string(30, '\0') + Be16(1));
+    Tables.emplace_back("hmtx", Hmtx);
+  }
   std::string Dir = Be32(0x00010000) + Be16(static_cast<int>(Tables.size())) + Be16(0) + Be16(0) + Be16(0), Body;
   const std::size_t BodyStart = 12 + 16 * Tables.size();
   for (const auto& [Tag, Data] : Tables) {
@@ -335,6 +344,20 @@ TEST(TrueTypeParser, GlyphsStoredOutOfOrderRunToTheNextGlyphAfterThem) {
     TPDFOutlineBounds B;
     ASSERT_TRUE(O.Bounds(B));
     EXPECT_DOUBLE_EQ(B.XMax, Size) << Glyph;
+  }
+}
+
+TEST(TrueTypeParser, OutlinesStartAtTheirLeftSideBearing) {
+  TPDFTrueTypeParser P;
+  // Glyph 1's outline starts at x = 0 but hmtx puts its left edge at -50; glyph 2 agrees.
+  ASSERT_TRUE(P.LoadFromString(BuildFont({"", Square(200), Square(100)}, {}, false, {0, -50, 0})));
+  for (const auto& [Glyph, Left, Right] : {std::tuple{1, -50.0, 150.0}, {2, 0.0, 100.0}}) {
+    TPDFGlyphOutline O;
+    ASSERT_TRUE(P.BuildGlyphOutline(Glyph, O));
+    TPDFOutlineBounds B;
+    ASSERT_TRUE(O.Bounds(B));
+    EXPECT_DOUBLE_EQ(B.XMin, Left) << Glyph;
+    EXPECT_DOUBLE_EQ(B.XMax, Right) << Glyph;
   }
 }
 
