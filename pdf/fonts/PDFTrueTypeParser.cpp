@@ -604,10 +604,10 @@ bool TPDFTrueTypeParser::BuildGlyphOutline(int Index, TPDFGlyphOutline& Out) con
   // The glyph's left edge goes where hmtx puts it: a program whose side bearing differs from
   // the outline's xMin (some subsetters write 0) is drawn shifted by the difference, as
   // TrueType engines place it.
-  const auto& Bearings = FhmtxTable.LeftSideBearings;
-  if (static_cast<std::size_t>(Index) < Bearings.size()) {
-    const TPDFTTglyfTable& G = Glyph(static_cast<std::size_t>(Index));
-    if (G.numberOfContours != 0 || !G.Composites.empty()) M.e = (Bearings[static_cast<std::size_t>(Index)] - G.xMin) * S;
+  const auto Slot = static_cast<std::size_t>(Index);
+  if (Slot < FhmtxTable.LeftSideBearings.size()) {
+    const TPDFTTglyfTable& G = Glyph(Slot);
+    if (G.numberOfContours != 0 || !G.Composites.empty()) M.e = (FhmtxTable.LeftSideBearings[Slot] - G.xMin) * S;
   }
   std::vector<int> Chain;
   int Budget = limits::kMaxCompositeComponents;
