@@ -29,6 +29,12 @@ namespace rastelle {
 
 namespace {
 
+// The matrix moved to the nearest whole device row.
+TPDFXForm SnappedToPixelRow(TPDFXForm M) {
+  M.eDy = std::round(M.eDy);
+  return M;
+}
+
 bool IsWhite(unsigned char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
 bool IsDelimiter(unsigned char C) {
   return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' || C == '/' ||
@@ -809,15 +815,6 @@ void TPDFContentRun::NextLine() {
   S.TLM = Multiply(Translate(0, -S.TextLeading), S.TLM);
   S.TM = S.TLM;
 }
-
-namespace {
-
-TPDFXForm SnappedToPixelRow(TPDFXForm M) {
-  M.eDy = std::round(M.eDy);
-  return M;
-}
-
-}  // namespace
 
 void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   if (!FFont || S.TextSize == 0 || FCollectOnly) return;
