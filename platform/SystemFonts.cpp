@@ -17,11 +17,17 @@ struct TStandIn {
   int Charset;               // the charset whose list carries the Windows name
 };
 
-// Metric-compatible stand-ins first (Liberation keeps Arial's, Times New Roman's and Courier
-// New's advance widths), then same-script CJK families for the Windows CJK fonts.
-constexpr std::array<TStandIn, 20> kStandIns = {{
+// Metric-compatible stand-ins first, then same-script CJK families for the Windows CJK fonts.
+// The URW faces come before Liberation: they keep the same advance widths and are the faces
+// other readers draw these names with, so text set in them matches those readers' pictures;
+// Liberation serves where URW is not installed. Nimbus Sans Narrow keeps Arial Narrow's widths.
+constexpr std::array<TStandIn, 24> kStandIns = {{
+    {"Arial", "Nimbus Sans", fcsDefault},
     {"Arial", "Liberation Sans", fcsDefault},
+    {"Arial Narrow", "Nimbus Sans Narrow", fcsDefault},
+    {"Times New Roman", "Nimbus Roman", fcsDefault},
     {"Times New Roman", "Liberation Serif", fcsDefault},
+    {"Courier New", "Nimbus Mono PS", fcsDefault},
     {"Courier New", "Liberation Mono", fcsDefault},
     {"Symbol", "Standard Symbols PS", fcsSymbol},
     {"Helvetica", "Nimbus Sans", fcsDefault},
@@ -141,8 +147,11 @@ const std::vector<std::string>& InstalledFontFamilies(int Charset) {
 }
 
 std::string_view SystemFontStandIn(std::string_view Family) {
-  for (const auto& S : kStandIns)
-    if (S.Windows == Family) return S.Installed;
+  for (const auto& S : kStandIns) {
+    if (S.Windows != Family) continue;
+    const auto& Installed = InstalledFontFamilies(S.Charset);
+    if (std::binary_search(Installed.begin(), Installed.end(), S.Installed, std::less<>())) return S.Installed;
+  }
   return {};
 }
 

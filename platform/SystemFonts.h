@@ -3,7 +3,7 @@
 // index) that serves a family and style. The Windows family names that PDF files and the
 // substitution rules ask for ("Arial", "Times New Roman", "Courier New", "Symbol", "MS Mincho",
 // "SimSun", ...) are listed as installed families when a metric-compatible or same-script
-// font stands in for them (Liberation, URW, Noto CJK), and resolve to that font's file.
+// font stands in for them (URW, Liberation, Noto CJK), and resolve to that font's file.
 // Every function is thread-safe; the lists are built once per process on first use.
 #include <optional>
 #include <string>
@@ -38,8 +38,8 @@ struct TSystemFontFace {
 // that name (or standing in for it) exists. Charset only guides the choice among faces.
 std::optional<TSystemFontFace> FindSystemFont(std::string_view Family, bool Bold, bool Italic, int Charset = 0);
 
-// The family that stands in for a Windows family name ("Arial" -> "Liberation Sans"), or
-// empty when the name has no stand-in.
+// The first installed family that stands in for a Windows family name ("Arial" -> "Nimbus
+// Sans", or "Liberation Sans" without URW), or empty when the name has no stand-in.
 std::string_view SystemFontStandIn(std::string_view Family);
 
 }  // namespace rastelle

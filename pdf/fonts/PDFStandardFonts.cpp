@@ -1,6 +1,7 @@
 #include "pdf/fonts/PDFStandardFonts.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "pdf/fonts/PDFFontCollection.h"
 #include "pdf/fonts/PDFFontTables.h"
@@ -49,6 +50,17 @@ const TPDFLatinGlyph* FindLatinGlyph(std::string_view Name) {
   return It != End && Name == It->Name ? It : nullptr;
 }
 
+std::optional<int> KnownGlyphWidth(int Row, std::string_view GlyphName) {
+  if (Row >= 1 && Row <= 12) {
+    const auto* G = FindLatinGlyph(GlyphName);
+    if (G && G->Widths[Row - 1] >= 0) return G->Widths[Row - 1];
+  } else if (Row == kStandardSymbolRow) {
+    const auto G = FindSymbolGlyph(GlyphName);
+    if (G.Code >= 0 && G.Width >= 0) return G.Width;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 const std::array<TPDFStandardFontRow, 14>& StandardFontRows() { return kRows; }
@@ -75,15 +87,7 @@ const TPDFStandardFontRow* StandardFontRow(int Row) {
 }
 
 int StandardFontGlyphWidth(int Row, std::string_view GlyphName) {
-  if (Row >= 1 && Row <= 12) {
-    const auto* G = FindLatinGlyph(GlyphName);
-    return G && G->Widths[Row - 1] >= 0 ? G->Widths[Row - 1] : kMissingGlyphWidth;
-  }
-  if (Row == kStandardSymbolRow) {
-    const auto G = FindSymbolGlyph(GlyphName);
-    return G.Code >= 0 && G.Width >= 0 ? G.Width : kMissingGlyphWidth;
-  }
-  return kMissingGlyphWidth;
+  return KnownGlyphWidth(Row, GlyphName).value_or(kMissingGlyphWidth);
 }
 
 int DingbatsWidth(int Code) { return Code >= 32 && Code <= 254 ? kDingbatsWidths[Code] : 0; }
@@ -95,6 +99,10 @@ void FillStandardFontWidths(int Row, const TPDFGlyphNames& Names, std::array<dou
   }
   if (!StandardFontRow(Row)) return;
   for (std::size_t Code = 0; Code < Widths.size(); ++Code) Widths[Code] = StandardFontGlyphWidth(Row, Names[Code]);
+  // Producers that strip the word space (Differences mapping 32 to .notdef or to a name the
+  // font lacks) still mean a word gap there, and readers draw one: code 32 keeps the space's
+  // width rather than the wide missing-glyph advance that runs words apart.
+  if (!KnownGlyphWidth(Row, Names[32])) Widths[32] = StandardFontGlyphWidth(Row, "space");
 }
 
 void FillHeiseiKakuGoW5Widths(TPDFCIDWidths& Widths) {

@@ -47,7 +47,8 @@ int DingbatsWidth(int Code);
 void FillHeiseiKakuGoW5Widths(TPDFCIDWidths& Widths);
 
 // Fills Widths from the built-in metrics: rows 1-13 every code by its glyph name in Names,
-// row 14 codes 32-254 by code (other codes keep their value). Does nothing for row 0.
+// row 14 codes 32-254 by code (other codes keep their value). Does nothing for row 0. Code 32
+// under a name the font lacks takes the space's width.
 void FillStandardFontWidths(int Row, const TPDFGlyphNames& Names, std::array<double, 256>& Widths);
 
 }  // namespace rastelle

@@ -175,6 +175,23 @@ void TPDFTrueTypeParser::ReadLoca() {
       break;
     }
   }
+  FSortedGlyphOffsets = FGlyphOffsets;
+  std::sort(FSortedGlyphOffsets.begin(), FSortedGlyphOffsets.end());
+  FSortedGlyphOffsets.erase(std::unique(FSortedGlyphOffsets.begin(), FSortedGlyphOffsets.end()),
+                            FSortedGlyphOffsets.end());
+}
+
+std::string_view TPDFTrueTypeParser::GlyphBytes(std::string_view T, std::size_t Index) const {
+  const std::uint32_t Start = FGlyphOffsets[Index];
+  std::uint32_t End = FGlyphOffsets[Index + 1];
+  if (Start >= T.size() || End == Start) return {};  // equal offsets: a glyph without outline
+  if (End < Start) {
+    // Some producers store the glyphs out of order; the glyph then runs to the next glyph
+    // that starts after it (its own header says how much of that it uses).
+    const auto Next = std::upper_bound(FSortedGlyphOffsets.begin(), FSortedGlyphOffsets.end(), Start);
+    End = Next == FSortedGlyphOffsets.end() ? static_cast<std::uint32_t>(T.size()) : *Next;
+  }
+  return T.substr(Start, End - Start);
 }
 
 // Walks the glyph headers only: each glyph's share of the element budget is what it would
@@ -189,9 +206,7 @@ void TPDFTrueTypeParser::ReadGlyf() {
   std::size_t Budget = limits::kMaxTrueTypeGlyphElements;
   for (std::size_t I = 0; I < FNumGlyphs; ++I) {
     FGlyphBudget[I] = static_cast<std::uint32_t>(Budget);
-    std::uint32_t Start = FGlyphOffsets[I], End = FGlyphOffsets[I + 1];
-    if (End <= Start || Start >= T.size()) continue;
-    ReadGlyph(T.substr(Start, End - Start), nullptr, Budget);
+    if (const std::string_view G = GlyphBytes(T, I); !G.empty()) ReadGlyph(G, nullptr, Budget);
   }
 }
 
@@ -200,10 +215,10 @@ const TPDFTTglyfTable& TPDFTrueTypeParser::Glyph(std::size_t Index) const {
   auto [It, Added] = FGlyphData.try_emplace(Index);
   if (!Added) return It->second;
   const std::string_view T = FStream.substr(FGlyfOffset, FGlyfSize);
-  const std::uint32_t Start = FGlyphOffsets[Index], End = FGlyphOffsets[Index + 1];
-  if (End <= Start || Start >= T.size()) return It->second;
+  const std::string_view G = GlyphBytes(T, Index);
+  if (G.empty()) return It->second;
   std::size_t Budget = FGlyphBudget[Index];
-  if (!ReadGlyph(T.substr(Start, End - Start), &It->second, Budget)) It->second = {};
+  if (!ReadGlyph(G, &It->second, Budget)) It->second = {};
   return It->second;
 }
 
@@ -445,8 +460,11 @@ void TPDFTrueTypeParser::ReadHmtx() {
   TPDFFontReader R(T);
   for (int I = 0; I < FhheaTable.numberOfHMetrics && R.Remaining() >= 2; ++I) {
     FhmtxTable.Widths.push_back(Scale1000(R.U16(), FheadTable.unitsPerEm));
-    R.Skip(2);
+    if (R.Remaining() >= 2) FhmtxTable.LeftSideBearings.push_back(R.S16());
   }
+  // Glyphs past the long metrics have only their side bearing.
+  while (FhmtxTable.LeftSideBearings.size() < FNumGlyphs && R.Remaining() >= 2)
+    FhmtxTable.LeftSideBearings.push_back(R.S16());
 }
 
 void TPDFTrueTypeParser::ReadNameTable() {
@@ -583,6 +601,14 @@ bool TPDFTrueTypeParser::BuildGlyphOutline(int Index, TPDFGlyphOutline& Out) con
   const double S = 1000.0 / FheadTable.unitsPerEm;
   TMatrix M;
   M.a = M.d = S;
+  // The glyph's left edge goes where hmtx puts it: a program whose side bearing differs from
+  // the outline's xMin (some subsetters write 0) is drawn shifted by the difference, as
+  // TrueType engines place it.
+  const auto Slot = static_cast<std::size_t>(Index);
+  if (Slot < FhmtxTable.LeftSideBearings.size()) {
+    const TPDFTTglyfTable& G = Glyph(Slot);
+    if (G.numberOfContours != 0 || !G.Composites.empty()) M.e = (FhmtxTable.LeftSideBearings[Slot] - G.xMin) * S;
+  }
   std::vector<int> Chain;
   int Budget = limits::kMaxCompositeComponents;
   DrawGlyph(Index, M, 0, Chain, Budget, Out);

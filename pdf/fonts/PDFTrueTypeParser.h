@@ -121,6 +121,7 @@ struct TPDFTThheaTable {
 
 struct TPDFTThmtxTable {
   std::vector<int> Widths;  // advance widths × 1000 / unitsPerEm, truncated
+  std::vector<std::int16_t> LeftSideBearings;  // per glyph, font units, as far as the table goes
 };
 
 class TPDFTrueTypeParser {
@@ -186,6 +187,9 @@ class TPDFTrueTypeParser {
   void ReadHead();
   void ReadMaxp();
   void ReadLoca();
+  // The bytes of glyph Index within the glyf table T: from its loca offset to the next one,
+  // or, where loca is not in glyph order, to the nearest offset above its start.
+  std::string_view GlyphBytes(std::string_view T, std::size_t Index) const;
   void ReadGlyf();
   static bool ReadGlyph(std::string_view Data, TPDFTTglyfTable* Into, std::size_t& Budget);
   const TPDFTTglyfTable& Glyph(std::size_t Index) const;
@@ -211,6 +215,7 @@ class TPDFTrueTypeParser {
   double FMaxpVersion = 0;
   TPDFTTheadTable FheadTable;
   std::vector<std::uint32_t> FGlyphOffsets;
+  std::vector<std::uint32_t> FSortedGlyphOffsets;  // ascending, without repeats
   std::size_t FGlyfOffset = 0;  // the glyf table's bytes in FStream
   std::size_t FGlyfSize = 0;
   // Per glyph, the element budget left before it; empty without glyf and loca.

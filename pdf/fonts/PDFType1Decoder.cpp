@@ -266,6 +266,7 @@ void TPDFType1Decoder::ParsePrivate(std::string_view Text) {
     DecryptInPlace(FData->data() + At, Raw.size(), kCharstringKey);
     return Raw.substr(std::min<std::size_t>(static_cast<std::size_t>(FLenIV), Raw.size()));
   };
+  bool SubrsRead = false;
   for (TPSToken K = T.Next(); K.Kind != tkEnd; K = T.Next()) {
     if (K.Kind != tkLiteral) continue;
     if (K.Text == "lenIV") {
@@ -275,7 +276,14 @@ void TPDFType1Decoder::ParsePrivate(std::string_view Text) {
       const TPSToken Count = T.Next();
       if (Count.Kind != tkNumber || Count.Number < 0) continue;
       const std::size_t N = static_cast<std::size_t>(std::min<double>(Count.Number, limits::kMaxType1Entries));
-      FSubrs.assign(N, std::string_view());
+      // Some fonts carry a second Subrs array that only a device above ~600 dpi selects (the
+      // "hires" idiom); at screen resolutions the font program keeps the first. The later one
+      // is still read past, into a scratch list, so that its binary bodies do not reach the
+      // tokenizer.
+      std::vector<std::string_view> Scratch;
+      std::vector<std::string_view>& Subrs = SubrsRead ? Scratch : FSubrs;
+      SubrsRead = true;
+      Subrs.assign(N, std::string_view());
       for (std::size_t Read = 0; Read < N;) {
         TPSToken D = T.Next();
         if (D.Kind == tkExec && D.Text == "array") continue;
@@ -283,7 +291,7 @@ void TPDFType1Decoder::ParsePrivate(std::string_view Text) {
         const TPSToken Index = T.Next(), Len = T.Next(), RD = T.Next();
         if (Index.Kind != tkNumber || Len.Kind != tkNumber || Len.Number < 0 || !IsRD(RD)) break;
         std::string_view Body = TakeBinary(static_cast<std::size_t>(std::min<double>(Len.Number, Text.size())));
-        if (Index.Number >= 0 && Index.Number < static_cast<double>(N)) FSubrs[static_cast<std::size_t>(Index.Number)] = Body;
+        if (Index.Number >= 0 && Index.Number < static_cast<double>(N)) Subrs[static_cast<std::size_t>(Index.Number)] = Body;
         ++Read;
         // The NP alias (or "noaccess put") follows; the next "dup" starts the next entry.
         const std::size_t Save = T.Position();

@@ -28,6 +28,12 @@ namespace rastelle {
 
 namespace {
 
+// The matrix moved to the nearest whole device row.
+TPDFXForm SnappedToPixelRow(TPDFXForm M) {
+  M.eDy = std::round(M.eDy);
+  return M;
+}
+
 bool IsWhite(unsigned char C) { return C == 0 || C == 9 || C == 10 || C == 12 || C == 13 || C == 32; }
 bool IsDelimiter(unsigned char C) {
   return C == '(' || C == ')' || C == '<' || C == '>' || C == '[' || C == ']' || C == '{' || C == '}' || C == '/' ||
@@ -787,6 +793,9 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
     D.BeginPath();
     FPathOpen = true;
   }
+  // Upright glyphs on a pixel device sit on whole pixel rows, as readers draw them: a
+  // baseline between rows would smear every glyph's bottom edge over two rows.
+  const bool snapBaseline = !D.KeepsUserSpace() && glyphSpace.eM12 == 0 && glyphSpace.eM21 == 0;
   double x = 0, y = 0;
   const double spacingUnit = u / S.TextSize;
   const double rise = S.TextRise * u / S.TextSize;
@@ -801,7 +810,7 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
     }
     for (const TPDFCharCode& code : font.SplitCodes(StringBytes(item))) {
       const TPDFXForm at = Multiply(Translate(x, y + rise), glyphSpace);
-      if (collect) font.AddGlyphPath(D, code.Code, at);
+      if (collect) font.AddGlyphPath(D, code.Code, snapBaseline ? SnappedToPixelRow(at) : at);
       if (runGlyphs || clipGlyphs) {
         const TPDFXForm glyphMat = Multiply(Multiply(fm, {u, 0, 0, u, 0, 0}), at);
         if (runGlyphs) RunGlyphProcedure(font, code.Code, glyphMat, false);

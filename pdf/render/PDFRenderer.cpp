@@ -143,12 +143,11 @@ bool TPDFRenderer::PrepareBitmap(const TPDFBox& Box, int Rotation) {
   FMaxY = FBitmap.Height();
   double w = 0, h = 0;
   TurnedSize(Box, Rotation, w, h);
-  BuildCanvasMatrix(Box, Rotation, w, h, ph);
+  BuildCanvasMatrix(Box, Rotation, w, h);
   return true;
 }
 
-void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H, std::int64_t PixelHeight,
-                                     std::int64_t Top) {
+void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H, std::int64_t Top) {
   TPDFXForm m{1, 0, 0, 1, -Box.Left, -Box.Bottom};
   switch (Rotation) {
     case 90: m = Multiply(m, {0, -1, 1, 0, 0, H}); break;    // (x, y) → (y, H − x)
@@ -157,7 +156,10 @@ void TPDFRenderer::BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W,
     default: break;
   }
   const double s = FSettings.DPI / 72;
-  CanvasMat = Multiply(m, {s, 0, 0, -s, 0, static_cast<double>(PixelHeight - Top)});
+  // The page's top edge lies on the first row, as other readers place it; when the height is
+  // not a whole number of pixels, the spare part of the last row stays white below the page.
+  // A band starting at row Top sees the page moved up by that many rows.
+  CanvasMat = Multiply(m, {s, 0, 0, -s, 0, s * H - static_cast<double>(Top)});
 }
 
 bool TPDFRenderer::StartRender(TPDFBox& Visible) {
@@ -233,7 +235,7 @@ bool TPDFRenderer::RenderInBands(TBandWriter& Writer) {
     }
     FMaxX = FBitmap.Width();
     FMaxY = FBitmap.Height();
-    BuildCanvasMatrix(visible, rotation, w, h, ph, top);
+    BuildCanvasMatrix(visible, rotation, w, h, top);
     FNestedContentBytes = 0;
     FCellPixelBudget.reset();
     DrawOnBitmap(visible, rotation);

@@ -141,9 +141,8 @@ class TPDFRenderer final : private TPDFRunContext {
   // picture of its raster render at FDPI instead: PostScript would show it wrongly.
   void RenderEPS(const TPDFBox& Box);
   void DrawEPSPicture(const TPDFBox& Box);
-  // Page space to the pixels of a picture PixelHeight rows high, from row Top down.
-  void BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H, std::int64_t PixelHeight,
-                         std::int64_t Top = 0);
+  // Page space to the pixels of the page's picture, from row Top down.
+  void BuildCanvasMatrix(const TPDFBox& Box, int Rotation, double W, double H, std::int64_t Top = 0);
   // Runs the page content and its annotations on the prepared device.
   void RunPage();
   // One pass over the page's annotations: the Highlight ones, or all the others.

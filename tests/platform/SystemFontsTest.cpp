@@ -38,10 +38,11 @@ TEST(SystemFonts, WindowsNamesResolveToTheirStandIns) {
     const char* File;  // part of the file name expected
   };
   const TCase Cases[] = {
-      {"Arial", false, false, 0, "LiberationSans-Regular"},
-      {"Arial", true, true, 0, "LiberationSans-BoldItalic"},
-      {"Times New Roman", false, true, 0, "LiberationSerif-Italic"},
-      {"Courier New", true, false, 0, "LiberationMono-Bold"},
+      {"Arial", false, false, 0, "NimbusSans-Regular"},
+      {"Arial", true, true, 0, "NimbusSans-BoldItalic"},
+      {"Arial Narrow", true, false, 0, "NimbusSansNarrow-Bold"},
+      {"Times New Roman", false, true, 0, "NimbusRoman-Italic"},
+      {"Courier New", true, false, 0, "NimbusMonoPS-Bold"},
       {"Symbol", false, false, fcsSymbol, "StandardSymbolsPS"},
       {"MS Mincho", false, false, fcsShiftJIS, "NotoSerifCJK"},
       {"MS Gothic", false, false, fcsShiftJIS, "NotoSansCJK"},

@@ -136,6 +136,9 @@ const TWidthCase kWidthCases[] = {
      {{65, 722}, {97, 444}, {32, 250}, {0, 750}}},
     {"StandardFontWidthsAfterDifferences",
      "<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [65 /a] >> >>", {{65, 556}, {66, 667}}},
+    {"StandardFontCode32WithoutGlyphKeepsSpaceWidth",
+     "<< /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [32 /.notdef 65 /foo] >> >>",
+     {{32, 278}, {65, 750}}},
     {"StandardFontWidthsArrayWins",
      "<< /Subtype /Type1 /BaseFont /Times-Roman /FirstChar 65 /LastChar 65 /Widths [999] >>",
      {{65, 999}, {66, 0}, {97, 0}}},
@@ -192,7 +195,7 @@ TEST(StandardFonts, SubstituteIsAnInstalledFile) {
   EXPECT_EQ(R->FontName, "Arial,Bold");
   EXPECT_EQ(R->Program.Family, "Arial");
   EXPECT_TRUE(R->Program.Bold);
-  EXPECT_NE(R->Program.FileName.find("LiberationSans-Bold"), std::string::npos) << R->Program.FileName;
+  EXPECT_NE(R->Program.FileName.find("NimbusSans-Bold"), std::string::npos) << R->Program.FileName;
 }
 
 // --- text of codes ---------------------------------------------------------------------

@@ -42,6 +42,7 @@ TEST(SystemFontMatch, FindsInstalledFamiliesOrFallsBackByFlags) {
   const TCase Cases[] = {
       {"TimesNewRomanPSMT", 0, "Times New Roman", false, false},
       {"Arial-BoldMT", 0, "Arial", true, false},
+      {"ArialNarrow-Bold", 0, "Arial Narrow", true, false},  // a condensed face, not Arial squeezed
       {"CourierNewPS-ItalicMT", 0, "Courier New", false, true},
       {"LiberationSerif-Regular", 0, "Liberation Serif", false, false},
       {"ABCDEF+NimbusSans-Bold", 0, "Nimbus Sans", true, false},

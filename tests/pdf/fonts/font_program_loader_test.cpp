@@ -115,9 +115,9 @@ TEST(FontProgramLoader, InstalledFontAnswersWidthsAndEncoding) {
   if (!FileExists(P.FileName)) GTEST_SKIP();
   auto R = LoadFontProgram(P);
   ASSERT_NE(R, nullptr);
-  // Liberation Sans keeps Arial's advance widths (1366 and 569 of 2048, truncated).
-  EXPECT_EQ(R->GlyphWidth("A"), 666);
-  EXPECT_EQ(R->GlyphWidth("space"), 277);
+  // Nimbus Sans stands in with Helvetica's advance widths, which Arial shares.
+  EXPECT_EQ(R->GlyphWidth("A"), 667);
+  EXPECT_EQ(R->GlyphWidth("space"), 278);
   EXPECT_FALSE(R->GlyphWidth("no-such-glyph").has_value());
 
   TPDFFontProgram T;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -255,12 +256,18 @@ TEST(TrueTypeRasterizer, CachesOutlinesPerKeyAndEmptyOnesToo) {
 std::string Be16(int V) { return {static_cast<char>((V >> 8) & 0xFF), static_cast<char>(V & 0xFF)}; }
 std::string Be32(std::uint32_t V) { return Be16(static_cast<int>(V >> 16)) + Be16(static_cast<int>(V & 0xFFFF)); }
 
-std::string BuildFont(const std::vector<std::string>& Glyphs, const std::string& Post = {}) {
+// With Reversed the glyph bodies lie in glyf in reverse order, so loca is not ascending.
+// Bearings, when given, add hhea and hmtx: one long metric (advance 1000), then side bearings only.
+std::string BuildFont(const std::vector<std::string>& Glyphs, const std::string& Post = {}, bool Reversed = false,
+                      const std::vector<int>& Bearings = {}) {
   std::string Glyf, Loca;
-  for (const std::string& G : Glyphs) {
-    Loca += Be32(static_cast<std::uint32_t>(Glyf.size()));
-    Glyf += G;
+  std::vector<std::uint32_t> Offsets(Glyphs.size());
+  for (std::size_t K = 0; K < Glyphs.size(); ++K) {
+    const std::size_t I = Reversed ? Glyphs.size() - 1 - K : K;
+    Offsets[I] = static_cast<std::uint32_t>(Glyf.size());
+    Glyf += Glyphs[I];
   }
+  for (const std::uint32_t Offset : Offsets) Loca += Be32(Offset);
   Loca += Be32(static_cast<std::uint32_t>(Glyf.size()));
   const std::string Head = Be32(0x00010000) + Be32(0x00010000) + Be32(0) + Be32(0x5F0F3CF5) + Be16(0) +
                            Be16(1000) + std::string(16, '\0') + std::string(8, '\0') + Be16(0) + Be16(8) + Be16(2) +
@@ -268,6 +275,12 @@ std::string BuildFont(const std::vector<std::string>& Glyphs, const std::string&
   const std::string Maxp = Be32(0x00005000) + Be16(static_cast<int>(Glyphs.size()));
   std::vector<std::pair<std::string, std::string>> Tables = {{"glyf", Glyf}, {"head", Head}, {"loca", Loca}, {"maxp", Maxp}};
   if (!Post.empty()) Tables.emplace_back("post", Post);
+  if (!Bearings.empty()) {
+    std::string Hmtx = Be16(1000);
+    for (const int B : Bearings) Hmtx += Be16(B);
+    Tables.emplace_back("hhea", Be32(0x00010000) + std::string(30, '\0') + Be16(1));
+    Tables.emplace_back("hmtx", Hmtx);
+  }
   std::string Dir = Be32(0x00010000) + Be16(static_cast<int>(Tables.size())) + Be16(0) + Be16(0) + Be16(0), Body;
   const std::size_t BodyStart = 12 + 16 * Tables.size();
   for (const auto& [Tag, Data] : Tables) {
@@ -319,6 +332,33 @@ TEST(TrueTypeParser, GlyphsDecodedOnDemandKeepTheirOutlines) {
   EXPECT_EQ(OpLetters(Composed), "M L L L Z M L L L Z");
   EXPECT_EQ(P.GetGlyphData(1).Points.size(), 4u);
   EXPECT_EQ(P.GetGlyphData(2).Composites.size(), 2u);
+}
+
+TEST(TrueTypeParser, GlyphsStoredOutOfOrderRunToTheNextGlyphAfterThem) {
+  TPDFTrueTypeParser P;
+  // Glyph 1's loca successor (glyph 2, stored first) starts before it.
+  ASSERT_TRUE(P.LoadFromString(BuildFont({"", Square(200), Square(100)}, {}, true)));
+  for (const auto& [Glyph, Size] : {std::pair{1, 200.0}, {2, 100.0}}) {
+    TPDFGlyphOutline O;
+    ASSERT_TRUE(P.BuildGlyphOutline(Glyph, O)) << Glyph;
+    TPDFOutlineBounds B;
+    ASSERT_TRUE(O.Bounds(B));
+    EXPECT_DOUBLE_EQ(B.XMax, Size) << Glyph;
+  }
+}
+
+TEST(TrueTypeParser, OutlinesStartAtTheirLeftSideBearing) {
+  TPDFTrueTypeParser P;
+  // Glyph 1's outline starts at x = 0 but hmtx puts its left edge at -50; glyph 2 agrees.
+  ASSERT_TRUE(P.LoadFromString(BuildFont({"", Square(200), Square(100)}, {}, false, {0, -50, 0})));
+  for (const auto& [Glyph, Left, Right] : {std::tuple{1, -50.0, 150.0}, {2, 0.0, 100.0}}) {
+    TPDFGlyphOutline O;
+    ASSERT_TRUE(P.BuildGlyphOutline(Glyph, O));
+    TPDFOutlineBounds B;
+    ASSERT_TRUE(O.Bounds(B));
+    EXPECT_DOUBLE_EQ(B.XMin, Left) << Glyph;
+    EXPECT_DOUBLE_EQ(B.XMax, Right) << Glyph;
+  }
 }
 
 // A glyph whose coordinates are cut off loads as nothing; the font, the glyphs around it

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "font_test_util.h"
 #include "pdf/fonts/PDFType1Decoder.h"
 
@@ -202,6 +206,42 @@ TEST(Type1Decoder, DamagedProgramsLoadNothingOrPartly) {
   EXPECT_FALSE(D.LoadPFBFromString(std::string("\x80\x07\x00\x00", 4)));
   EXPECT_FALSE(D.LoadPFBFromFile("/nonexistent/font.pfb"));
   EXPECT_FALSE(D.HasGlyphs());
+}
+
+// A plain program whose Private text (unencrypted charstrings, lenIV -1) is eexec-encrypted
+// here; Subrs holds the given bodies in order.
+std::string ProgramWithPrivate(const std::string& Private) {
+  std::string Out = "%!PS-AdobeFont-1.0: T 1\n/FontName /T def\n/Encoding StandardEncoding def\ncurrentfile eexec\n";
+  std::uint16_t R = 55665;
+  for (const char P : std::string(4, '\0') + Private) {
+    const auto C = static_cast<std::uint8_t>(static_cast<std::uint8_t>(P) ^ (R >> 8));
+    R = static_cast<std::uint16_t>((C + R) * 52845u + 22719u);
+    Out.push_back(static_cast<char>(C));
+  }
+  return Out;
+}
+
+std::string SubrsArray(const std::vector<std::string>& Bodies) {
+  std::string Out = "/Subrs " + std::to_string(Bodies.size()) + " array\n";
+  for (std::size_t I = 0; I < Bodies.size(); ++I) {
+    const std::string Code = Assemble(Bodies[I], false);
+    Out += "dup " + std::to_string(I) + " " + std::to_string(Code.size()) + " RD " + Code + " NP\n";
+  }
+  return Out;
+}
+
+TEST(Type1Decoder, FirstOfTwoSubrsArraysIsTheOneDrawn) {
+  // The "hires" idiom: the font defines Subrs twice and only a high-resolution device keeps
+  // the second, here a set of empty subroutines.
+  const std::string Glyph = Assemble("0 500 hsbw 0 0 rmoveto 1 callsubr endchar", false);
+  const std::string Private = "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}def\n"
+                              "/ND{def}def\n/NP{put}def\n/lenIV -1 def\n" +
+                              SubrsArray({"return", "500 0 rlineto 0 500 rlineto closepath return"}) +
+                              SubrsArray({"return", "return"}) + "end\n/CharStrings 1 dict dup begin\n/A " +
+                              std::to_string(Glyph.size()) + " RD " + Glyph + " ND\nend\n";
+  TPDFType1Decoder D;
+  ASSERT_TRUE(D.LoadPFBFromString(ProgramWithPrivate(Private)));
+  EXPECT_EQ(OpLetters(D.GetGlyphOutline("A")), "M L L Z");
 }
 
 TEST(Type1Decoder, InstalledType1FontLoads) {

@@ -202,14 +202,14 @@ std::string FontPage(const std::string& Text, const std::vector<std::string>& Fo
 }
 
 TEST(CollectionTextFont, SubstitutedTrueTypeTakesInstalledWidths) {
-  // No Widths: the advances come from the installed stand-in (Liberation Sans for Arial).
+  // No Widths: the advances come from the installed stand-in (Nimbus Sans for Arial).
   const TPageRun Run = RenderWithLog(FontPage(
       "(AA)", {"<< /Type /Font /Subtype /TrueType /BaseFont /Arial,Bold /FontDescriptor 6 0 R >>",
                "<< /Type /FontDescriptor /FontName /Arial,Bold /Flags 32 /Ascent 900 /Descent -200 >>"}));
   ASSERT_EQ(Run.Glyphs.size(), 2u);
   EXPECT_TRUE(Run.Glyphs[0].Drew);
   EXPECT_EQ(Run.Glyphs[0].FontName, "Arial,Bold");
-  // Arial Bold's A is 1479/2048 em wide.
+  // Arial Bold's A is 722/1000 em wide.
   EXPECT_NEAR(Run.Glyphs[1].X - Run.Glyphs[0].X, 7.22, 0.01);
 }
 

@@ -15,6 +15,7 @@
 #include "pdf/render/PDFRenderer.h"
 #include "pdf/render/PDFTraceCanvas.h"
 #include "../../support/MiniPDF.h"
+#include "RenderedPage.h"
 
 namespace rastelle {
 namespace {
@@ -95,6 +96,16 @@ TEST(ContentInterpreter, ResourceNamesAreDecodedLikeDictionaryKeys) {
     const TRun run = RenderContent(c.InContent + " Do", "<< /XObject << " + c.InResources + " 5 0 R >> >>", {form});
     EXPECT_NE(Painted(run).find("#FF0000"), std::string::npos);
   }
+}
+
+TEST(ContentInterpreter, UprightTextSitsOnAWholePixelRow) {
+  // A baseline half a pixel above a row boundary: the stem of "I" ends on the boundary
+  // nearest to it, so the row above is fully inked and the row below blank, not both half.
+  const std::string Font = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  const testing::TRenderedPage Page(testing::OnePagePDF("BT /F1 100 Tf 10 20.4 Td (I) Tj ET", Font));
+  ASSERT_TRUE(Page.Rendered);
+  EXPECT_EQ(Page.At(24, 20)[0], 0);
+  EXPECT_EQ(Page.At(24, 19)[0], 255);
 }
 
 TEST(ContentInterpreter, LineWidthRules) {

@@ -8,6 +8,7 @@
 #include "pdf/core/PDFPageTree.h"
 #include "pdf/render/PDFRenderer.h"
 #include "../../support/MiniPDF.h"
+#include "RenderedPage.h"
 
 namespace rastelle {
 namespace {
@@ -38,6 +39,26 @@ TEST(PageBox, UnusableBoxesFallBackToTheMediaBoxThenLetter) {
     EXPECT_DOUBLE_EQ(box.Bottom, c.Want.Bottom);
     EXPECT_DOUBLE_EQ(box.Right, c.Want.Right);
     EXPECT_DOUBLE_EQ(box.Top, c.Want.Top);
+  }
+}
+
+TEST(PageBox, TopEdgeLiesOnTheFirstRowWhenTheHeightIsNotWholePixels) {
+  // A page 10.5 points tall is 11 pixels at 72 dpi; the spare part of a pixel goes below the
+  // page, so a band along the top edge fills the first row completely.
+  struct TCase {
+    const char* Page;
+    const char* TopBand;
+  } cases[] = {
+      {"/MediaBox [0 0 10 10.5]", "0 9.5 10 1 re f"},
+      {"/MediaBox [0 0 10.5 10] /Rotate 90", "0 0 1 10 re f"},  // the left edge turns to the top
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Page);
+    const testing::TRenderedPage page(testing::OnePagePDF(c.TopBand, "<< >>", {}, c.Page));
+    ASSERT_TRUE(page.Rendered);
+    ASSERT_EQ(page.R->FBitmap.Height(), 11);
+    EXPECT_EQ(page.R->FBitmap.Row(0)[0], 0);
+    EXPECT_EQ(page.R->FBitmap.Row(1)[0], 255);
   }
 }
 
