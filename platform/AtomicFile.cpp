@@ -32,8 +32,17 @@ struct TPendingSlot {
 };
 // Constant-initialized, so the half megabyte stays untouched zero pages until used.
 constinit std::array<TPendingSlot, kSlots> PendingFiles;
+// The handler may run on one thread while another creates a temporary (with the signals
+// blocked on its own thread only): the creator counts itself in Creating, and a creator
+// that finds the process Terminating makes nothing. The handler waits for the count to
+// fall, so that every temporary made is listed before it removes them.
+constinit std::atomic<int> Creating{0};
+constinit std::atomic<bool> Terminating{false};
 
 void RemovePendingFiles(int Signal) {
+  Terminating.store(true);
+  while (Creating.load() > 0) {
+  }
   for (TPendingSlot& slot : PendingFiles)
     if (slot.State.load() == 2) ::unlink(slot.Name);
   // Then end as the signal would have ended the process without us.
@@ -90,12 +99,19 @@ TAtomicFile::TAtomicFile(std::string Target) : FTarget(std::move(Target)) {
   sigemptyset(&cleanupSignals);
   for (int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
   ::pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previous);
+  Creating.fetch_add(1);
+  if (Terminating.load()) {
+    // Another thread is removing the temporaries and ending the process.
+    Creating.fetch_sub(1);
+    for (;;) ::pause();
+  }
   const int fd = ::mkstemp(buf.data());
   const std::string why = fd < 0 ? SystemError() : std::string();
   if (fd >= 0) {
     FTempName = buf.data();
     FSlot = RegisterPending(FTempName);
   }
+  Creating.fetch_sub(1);
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (fd < 0) throw EFileWriteError("cannot create a file in the folder of " + FTarget + ": " + why);
   // mkstemp makes the file private; the finished file gets the usual permissions.
