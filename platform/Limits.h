@@ -208,6 +208,10 @@ inline constexpr double kMaxTilePeriodPixels = 16.0 * 1000 * 1000;
 // ranges, and as much again for their lookup index).
 inline constexpr std::size_t kMaxCMapRanges = std::size_t{1} << 21;
 
+// Components of one colour: a DeviceN space with more colourants takes this many, and a
+// tint transform that wants more gives black.
+inline constexpr std::size_t kMaxColorComponents = 32;
+
 // usecmap parents followed in one lookup: published CMaps nest one level, and a loop of
 // parents must end.
 inline constexpr int kMaxCMapUseDepth = 8;

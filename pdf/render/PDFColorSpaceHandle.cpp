@@ -42,7 +42,7 @@ std::size_t TPDFColorSpaceHandle::ComponentCount() const noexcept {
     case TPDFColorFamily::DeviceRGB: case TPDFColorFamily::Lab: return 3;
     case TPDFColorFamily::DeviceCMYK: return 4;
     case TPDFColorFamily::DeviceN:
-      return DeviceN() ? std::min(static_cast<std::size_t>(std::max(DeviceN()->ComponentCount(), 0)), kMaxColorComponents) : 0;
+      return DeviceN() ? std::min(static_cast<std::size_t>(std::max(DeviceN()->ComponentCount(), 0)), limits::kMaxColorComponents) : 0;
     case TPDFColorFamily::Pattern: case TPDFColorFamily::Unsupported: return 0;
   }
   return 0;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "pdf/render/ColorManager.h"
+#include "platform/Limits.h"
 
 namespace rastelle {
 
@@ -30,9 +31,6 @@ enum class TPDFColorFamily : std::uint8_t {
 // The family a colour-space name stands for; nullopt for the names that are none.
 std::optional<TPDFColorFamily> ColorFamilyOf(std::string_view Name);
 
-// Components of one colour: a DeviceN space with more colourants takes this many, and a
-// tint transform that wants more gives black.
-inline constexpr std::size_t kMaxColorComponents = 32;
 
 class TPDFColorSpaceHandle {
  public:
@@ -72,7 +70,7 @@ class TPDFColorSpaceHandle {
 // PostScript colour command.
 struct TPDFGivenColor {
   TPDFColorSpaceHandle Space;
-  std::array<double, kMaxColorComponents> Components{};
+  std::array<double, limits::kMaxColorComponents> Components{};
   std::size_t Count = 0;
 
   std::span<const double> Values() const noexcept { return {Components.data(), Count}; }
