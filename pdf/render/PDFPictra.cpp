@@ -442,16 +442,12 @@ void TPDFPictra::AppendPathToContext(std::span<const TPDFPointF> Points, std::sp
 // --- painting ---------------------------------------------------------------------------
 
 TPDFDeviceRect TPDFPictra::FillArea() const {
-  TPDFDeviceRect area{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  for (const TPDFPointF& p : FPathPoints) {
-    area.Left = std::min<double>(area.Left, p.X), area.Right = std::max<double>(area.Right, p.X);
-    area.Top = std::min<double>(area.Top, p.Y), area.Bottom = std::max<double>(area.Bottom, p.Y);
-  }
+  const TPDFRectF path = GetPathBounds();
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   cairo_clip_extents(FGraphics, &x0, &y0, &x1, &y1);
   // A pixel around for anti-aliased edges.
-  return {std::max(area.Left, x0) - 1, std::max(area.Top, y0) - 1, std::min(area.Right, x1) + 1,
-          std::min(area.Bottom, y1) + 1};
+  return {std::max<double>(path.X, x0) - 1, std::max<double>(path.Y, y0) - 1,
+          std::min<double>(path.X + path.Width, x1) + 1, std::min<double>(path.Y + path.Height, y1) + 1};
 }
 
 void TPDFPictra::PaintFill() {
