@@ -51,7 +51,7 @@ void TPDFPageTree::WalkTree() {
   std::vector<TLevel> path;
   std::unordered_set<TPDFDictionary*> expanded{FPagesDict};
   auto enter = [&](TPDFDictionary* Node) {
-    if (auto* kids = Node->ValueAs<TPDFArray>("Kids")) path.push_back({Node, kids, 0});
+    if (TPDFArray* kids = KidsOf(Node)) path.push_back({Node, kids, 0});
   };
   enter(FPagesDict);
   while (!path.empty()) {
@@ -74,8 +74,20 @@ void TPDFPageTree::WalkTree() {
       if (path.size() < static_cast<std::size_t>(limits::kMaxPageTreeDepth) && expanded.insert(d).second) enter(d);
       continue;
     }
-    if (d->DictType() == "Page" || d->FindIndexByKeyName("Contents") >= 0) FPages.push_back({d, node});
+    // Any other dictionary a Kids entry names is a page, whatever its Type says: damaged
+    // files lose the Type, and a page without content still counts as a blank page.
+    FPages.push_back({d, node});
   }
+}
+
+TPDFArray* TPDFPageTree::KidsOf(TPDFDictionary* Node) {
+  if (auto* kids = Node->ValueAs<TPDFArray>("Kids")) return kids;
+  // Kids written as one reference rather than an array of one.
+  auto* lone = PDFAs<TPDFIndRef>(Node->FindValueByKeyName("Kids"));
+  if (!lone || !PDFAs<TPDFDictionary>(lone->Obj())) return nullptr;
+  TPDFArray* kids = FDocument->Structure().NewArray({lone});
+  Node->Add("Kids", kids);
+  return kids;
 }
 
 TPDFDictionary* TPDFPageTree::BlankPage(TPDFDictionary* Parent) {

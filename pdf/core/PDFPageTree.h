@@ -48,6 +48,7 @@ class TPDFPageTree {
 
  private:
   void WalkTree();
+  TPDFArray* KidsOf(TPDFDictionary* Node);
   TPDFDictionary* BlankPage(TPDFDictionary* Parent);
   void MeasurePage();
 

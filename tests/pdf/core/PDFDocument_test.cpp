@@ -322,6 +322,15 @@ TEST(PDFPageTree, BrokenTrees) {
   EXPECT_EQ(e.PageCount(), 2);
   EXPECT_EQ(e.PageTree().GetPage(2), e.PageTree().GetPage(1));
 
+  // Kids written as one reference, naming a page whose Type is damaged, still give the page.
+  TPDFDocument f;
+  ASSERT_EQ(f.LoadFromString(MiniPDF({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids 3 0 R /Count 1 >>",
+                                      "<< /T#ECpe /Page /Parent 2 0 R /Tag 7 >>"}),
+                             ""),
+            lrOkay);
+  ASSERT_EQ(f.PageCount(), 1);
+  EXPECT_EQ(f.PageTree().GetPage(1)->IntValue("Tag"), 7);
+
   // No page tree at all.
   TPDFDocument d;
   EXPECT_EQ(d.LoadFromString(MiniPDF({"<< /Type /Catalog >>"}), ""), lrError);
