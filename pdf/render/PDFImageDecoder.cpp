@@ -364,10 +364,9 @@ void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
     jpeg.Samples.resize(jpeg.Samples.size() / 4 * 3);
   }
   if (!AllocatePicture(jpeg.Width, jpeg.Height)) return;
-  static constexpr double kPlainCMYK[8] = {0, 1, 0, 1, 0, 1, 0, 1};
-  const bool plainDecode = FDecode.empty() || std::equal(FDecode.begin(), FDecode.end(), kPlainCMYK, kPlainCMYK + 8);
-  const bool invertCMYK = (FColorSpace.Kind == iskCMYK && plainDecode) ||
-                          (FColorSpace.IsSeparationOverCMYK() && FDecode == std::vector<double>{1, 0});
+  // A four-component JPEG drawn in a Separation whose Decode is [1 0] is taken as inverted
+  // CMYK, as the mature renderers draw it.
+  const bool invertCMYK = FColorSpace.IsSeparationOverCMYK() && FDecode == std::vector<double>{1, 0};
   // The samples go through the image's space when they fit it; otherwise the JPEG's own
   // component count decides (grey, RGB, or CMYK).
   TImageColorSpace device;
@@ -379,10 +378,12 @@ void TPDFImageDecoder::DecodeDCTData(std::string_view Data) {
   }
   if (space->Kind == iskCMYK && invertCMYK)
     for (auto& v : jpeg.Samples) v = static_cast<std::uint8_t>(255 - v);
-  // Tints stored in a JPEG follow the Decode array as raw samples do: a [1 0] pair turns
-  // its component round.
-  const bool tints = space->Kind == iskGray || space->Kind == iskSeparation || space->Kind == iskDeviceN;
-  if (space == &FColorSpace && tints) InvertDecodedComponents(jpeg.Samples, space->Components);
+  // Samples stored in a JPEG follow the Decode array as raw samples do: a [1 0] pair turns
+  // its component round. CMYK is no exception: Adobe's inverted samples come with a Decode
+  // of [1 0 1 0 1 0 1 0] from the writers that make them, and samples without one are ink.
+  const bool decoded = space->Kind == iskGray || space->Kind == iskSeparation || space->Kind == iskDeviceN ||
+                       space->Kind == iskCMYK;
+  if (space == &FColorSpace && decoded) InvertDecodedComponents(jpeg.Samples, space->Components);
   TImageColorConverter converter(*space, FColorManager);
   converter.ConvertRow(jpeg.Samples.data(), static_cast<std::size_t>(jpeg.Width) * jpeg.Height, FPicture.Pixels.data());
 }

@@ -284,7 +284,16 @@ TEST(ImageDecoder, JPEGDecodeArrayRules) {
   const auto plain = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode >>", cmyk);
   const auto decoded = Load("<< /Width 120 /Height 90 /ColorSpace /DeviceCMYK /BitsPerComponent 8 /Filter /DCTDecode /Decode [1 0 1 0 1 0 1 0] >>", cmyk);
   ASSERT_TRUE(plain->Decoder.FValidImage);
-  EXPECT_NE(plain->Decoder.FPicture.Pixels, decoded->Decoder.FPicture.Pixels);
+  // The fixture holds Adobe's inverted samples: without a Decode they are ink and the picture
+  // is nearly black; [1 0 1 0 1 0 1 0] turns them round into the picture.
+  auto brightness = [](const std::vector<std::uint8_t>& Pixels) {
+    double sum = 0;
+    for (std::size_t i = 0; i < Pixels.size(); ++i)
+      if (i % 4 != 3) sum += Pixels[i];
+    return sum / (Pixels.size() / 4 * 3);
+  };
+  EXPECT_LT(brightness(plain->Decoder.FPicture.Pixels), 60);
+  EXPECT_GT(brightness(decoded->Decoder.FPicture.Pixels), 120);
   // One-component JPEGs take [1 0] as the samples turned round, in a grey or a tint space.
   const std::string gray = ReadWholeFile(std::string(RASTELLE_TEST_DIR) + "/../codecs/fixtures/jpeg/jpeg-gray-nodpi.jpg").value_or("");
   for (const char* space : {"/DeviceGray", "[/Separation /Spot /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>]",
