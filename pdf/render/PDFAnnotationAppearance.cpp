@@ -319,16 +319,43 @@ std::string FreeTextAppearance(const TPDFDictionary& Annot) {
 
 }  // namespace
 
+std::string AnnotationResources(double Opacity) {
+  std::string out = "<< /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >>";
+  if (Opacity < 1) {
+    out += " /ExtGState << /Opacity << /CA ";
+    Put(out, Opacity);
+    out += "/ca ";
+    Put(out, Opacity);
+    out += ">> >>";
+  }
+  return out + " >>";
+}
+
+double AnnotationOpacity(const TPDFDictionary& Annot) {
+  auto* ca = Annot.ValueAs<TPDFNumeric>("CA");
+  const double v = ca ? ca->AsDouble() : 1;
+  return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 1;
+}
+
+namespace {
+
+std::string DrawnShape(const TPDFDictionary& Annot, const std::string& Kind) {
+  if (Kind == "Square" || Kind == "Circle") return ShapeAppearance(Annot, Kind == "Circle");
+  if (Kind == "Line" || Kind == "Polygon" || Kind == "PolyLine" || Kind == "Ink") return PathAppearance(Annot, Kind);
+  if (Kind == "Highlight" || Kind == "Underline" || Kind == "StrikeOut" || Kind == "Squiggly")
+    return TextMarkupAppearance(Annot, Kind);
+  if (Kind == "FreeText") return FreeTextAppearance(Annot);
+  return {};
+}
+
+}  // namespace
+
 std::string SynthesizedAppearance(const TPDFDictionary& Annot) {
   auto* subtype = Annot.ValueAs<TPDFName>("Subtype");
   if (!subtype) return {};
-  const std::string& kind = subtype->Value();
-  if (kind == "Square" || kind == "Circle") return ShapeAppearance(Annot, kind == "Circle");
-  if (kind == "Line" || kind == "Polygon" || kind == "PolyLine" || kind == "Ink") return PathAppearance(Annot, kind);
-  if (kind == "Highlight" || kind == "Underline" || kind == "StrikeOut" || kind == "Squiggly")
-    return TextMarkupAppearance(Annot, kind);
-  if (kind == "FreeText") return FreeTextAppearance(Annot);
-  return {};
+  const std::string drawn = DrawnShape(Annot, subtype->Value());
+  if (drawn.empty() || AnnotationOpacity(Annot) >= 1) return drawn;
+  return "/Opacity gs\n" + drawn;
 }
 
 }  // namespace rastelle

@@ -8,9 +8,12 @@ namespace rastelle {
 
 class TPDFDictionary;
 
-// Font resources the synthesized content refers to (/Helv).
-inline constexpr const char* kAnnotationResources =
-    "<< /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >> >> >>";
+// The resources synthesized content refers to: the font /Helv, and the graphics state
+// /Opacity that gives an annotation's constant opacity when it is below 1.
+std::string AnnotationResources(double Opacity = 1);
+
+// The annotation's constant opacity (CA) in 0..1; 1 when it gives none.
+double AnnotationOpacity(const TPDFDictionary& Annot);
 
 // A content stream in page space that draws the annotation, or nothing for the kinds that
 // are not drawn this way and for annotations that give nothing to draw.

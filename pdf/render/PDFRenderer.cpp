@@ -617,15 +617,15 @@ void TPDFRenderer::DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect) {
 
 void TPDFRenderer::DrawSynthesizedAppearance(TPDFDictionary& Annot) {
   const std::string content = SynthesizedAppearance(Annot);
-  if (!content.empty()) RunAnnotationContent(content);
+  if (!content.empty()) RunAnnotationContent(content, AnnotationOpacity(Annot));
 }
 
-void TPDFRenderer::RunAnnotationContent(const std::string& Content) {
-  if (!FAnnotationResources)
-    FAnnotationResources = PDFAs<TPDFDictionary>(FDocument->Structure().Decode(kAnnotationResources));
+void TPDFRenderer::RunAnnotationContent(const std::string& Content, double Opacity) {
+  TPDFDictionary*& resources = FAnnotationResources[Opacity];
+  if (!resources) resources = PDFAs<TPDFDictionary>(FDocument->Structure().Decode(AnnotationResources(Opacity)));
   FDevice->SaveState();
   FDrawingAnnot = true;
-  RunContent(Content, FAnnotationResources, nullptr);
+  RunContent(Content, resources, nullptr);
   FDrawingAnnot = false;
   FDevice->RestoreState();
 }

@@ -5,6 +5,7 @@
 // writer. It is the context of every content run of the page.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -152,7 +153,7 @@ class TPDFRenderer final : private TPDFRunContext {
   void DrawStamp(TPDFDictionary& Annot, const TPDFBox& Rect);
   void DrawSynthesizedAppearance(TPDFDictionary& Annot);
   // Runs content made by the renderer itself (stamp drawings, synthesized appearances).
-  void RunAnnotationContent(const std::string& Content);
+  void RunAnnotationContent(const std::string& Content, double Opacity = 1);
   // Renders the cell of a tiling pattern into its FTileImageData and sets FTileScale.
   void RenderCellPicture(TFPLPattern& Pattern, TPDFStream& Cell);
 
@@ -184,7 +185,8 @@ class TPDFRenderer final : private TPDFRunContext {
   int FNesting = 0;
   int FLastProgress = -1;
   int FBand = 0, FBands = 1;  // the band being drawn, of how many
-  TPDFDictionary* FAnnotationResources = nullptr;  // Helvetica for stamps and synthesized appearances
+  // Helvetica for stamps and synthesized appearances, with each opacity they were drawn in.
+  std::map<double, TPDFDictionary*> FAnnotationResources;
   std::vector<const TPDFObject*> FActiveSources;  // forms being run, to stop self-drawing
   // Patterns whose cells are being drawn around this renderer, outermost first, and the
   // cell pixels the page may still spend; shared by every cell renderer of the page.

@@ -500,6 +500,8 @@ TEST(Annotations, MarkupWithoutAppearanceIsDrawnFromItsEntries) {
       {"/Subtype /Line /Rect [0 0 100 100] /L [10 10 90 90] /C [0 1 0]", "StrokePath 2pts #00FF00"},
       {"/Subtype /PolyLine /Rect [0 0 100 100] /Vertices [10 10 50 90 90 10]", "StrokePath 3pts #000000"},
       {"/Subtype /Polygon /Rect [0 0 100 100] /Vertices [10 10 50 90 90 10] /C [1 0 0] /IC [1 1 0]", "StrokeAndFillPath nz 3pts #FFFF00"},
+      {"/Subtype /Polygon /Rect [0 0 100 100] /Vertices [10 10 50 90 90 10] /C [1 0 0] /IC [0 1 0] /CA 0.5",
+       "StrokeAndFillPath nz 3pts #00FF00 a0.5 #FF0000 a0.5"},
       {"/Subtype /Ink /Rect [0 0 100 100] /InkList [[10 10 20 20 30 10] [50 50 60 60]] /C [0 0 1]",
        "StrokePath 5pts #0000FF a1 w1 cap1 join1"},
       {"/Subtype /Highlight /Rect [0 0 100 100] /QuadPoints [10 60 90 60 10 40 90 40]", "FillPath nz 4pts #FFFF00"},
