@@ -58,18 +58,26 @@ TPDFRGBColor TPDFSimpleColorManager::XYZ2RGB(const TPDFXYZColor& C) const {
     v = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
     return Clamp01(v);
   };
-  return {gamma(2.0416 * C.X - 0.565 * C.Y - 0.3447 * C.Z), gamma(-0.9692 * C.X + 1.876 * C.Y + 0.0416 * C.Z),
-          gamma(0.0134 * C.X - 0.1184 * C.Y + 1.0152 * C.Z)};
+  // The sRGB primaries, to go with the sRGB curve above: the page is written as sRGB.
+  return {gamma(3.2406 * C.X - 1.5372 * C.Y - 0.4986 * C.Z), gamma(-0.9689 * C.X + 1.8758 * C.Y + 0.0415 * C.Z),
+          gamma(0.0557 * C.X - 0.2040 * C.Y + 1.0570 * C.Z)};
 }
 
-TPDFRGBColor TPDFSimpleColorManager::Lab2RGB(const TPDFLabColor& C) const { return XYZ2RGB(Lab2XYZ(C)); }
+TPDFRGBColor TPDFSimpleColorManager::Lab2RGB(const TPDFLabColor& C) const {
+  // Lab is relative to the space's white point and the display's white is D65: scaling each
+  // coordinate by the ratio of the two (von Kries) shows the medium's white as white, as
+  // readers do. Taken unadapted, the usual D50 white would come out cream.
+  const TPDFXYZColor xyz = Lab2XYZ(C);
+  return XYZ2RGB({xyz.X * kDisplayWhite.X / WhitePoint.X, xyz.Y * kDisplayWhite.Y / WhitePoint.Y,
+                  xyz.Z * kDisplayWhite.Z / WhitePoint.Z});
+}
 
 bool TPDFSimpleColorManager::SetWhitePoint(double WX, double WY, double WZ) {
   if (WX > 0 && WY == 1 && WZ > 0) {
     WhitePoint = {WX, 1, WZ};
     return true;
   }
-  WhitePoint = {0.9505, 1.0, 1.089};
+  WhitePoint = kDisplayWhite;
   return false;
 }
 

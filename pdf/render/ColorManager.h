@@ -24,6 +24,9 @@ class TPDFColorManager {
   virtual TPDFRGBColor Lab2RGB(const TPDFLabColor& C) const = 0;
 };
 
+// The white of the display's RGB (D65), the default white point of a Lab space.
+inline constexpr TPDFXYZColor kDisplayWhite{0.9505, 1.0, 1.089};
+
 class TPDFSimpleColorManager final : public TPDFColorManager {
  public:
   TPDFRGBColor CMYK2RGB(const TPDFCMYKColor& C) const override;
@@ -38,7 +41,7 @@ class TPDFSimpleColorManager final : public TPDFColorManager {
 
   // True: CMYK through the 16-corner table of a printing press; false: the naive rule.
   bool FFixedGamma = true;
-  TPDFXYZColor WhitePoint{0.9505, 1.0, 1.089};
+  TPDFXYZColor WhitePoint = kDisplayWhite;
   struct { double aMin = -128, aMax = 127, bMin = -128, bMax = 127; } LabRange;
 };
 

@@ -273,6 +273,14 @@ bool TPDFImageDecoder::AllocatePicture(int Width, int Height, std::vector<std::u
   return true;
 }
 
+std::uint8_t TPDFImageDecoder::IndexOfSample(unsigned Sample, int Bits) const {
+  const double top = static_cast<double>((1u << std::min(Bits, 8)) - 1);
+  if (FDecode.size() < 2 || !std::isfinite(FDecode[0]) || !std::isfinite(FDecode[1]) || Sample > top)
+    return static_cast<std::uint8_t>(Sample);
+  const double index = FDecode[0] + Sample * (FDecode[1] - FDecode[0]) / top;
+  return static_cast<std::uint8_t>(std::clamp(std::lround(index), 0L, 255L));
+}
+
 void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
   const int bits = FBitsPerComponent;
   const bool stencil = FMaskType == mtStencil;
@@ -286,10 +294,11 @@ void TPDFImageDecoder::DecodeRaw(std::string_view Data) {
   const bool indexed = space.Kind == iskIndexed;
   const bool grayLike = stencil || space.Kind == iskGray || space.Kind == iskSeparation;
   const bool invert = stencil ? !FDecodeInverted : (grayLike && FDecodeInverted);
-  // Sample value to byte: scaled to 0..255 (Indexed samples stay indices), then inverted.
+  // Sample value to byte: scaled to 0..255 (Indexed samples become indices through the
+  // Decode range), then inverted.
   std::array<std::uint8_t, 256> scale{};
   for (unsigned v = 0; v < 256; ++v) {
-    const std::uint8_t b = indexed ? static_cast<std::uint8_t>(v) : ScaleSample(v & ((1u << std::min(bits, 8)) - 1), bits);
+    const std::uint8_t b = indexed ? IndexOfSample(v, bits) : ScaleSample(v & ((1u << std::min(bits, 8)) - 1), bits);
     scale[v] = invert ? static_cast<std::uint8_t>(255 - b) : b;
   }
   TImageColorConverter converter(space, FColorManager);

@@ -79,6 +79,8 @@ class TPDFImageDecoder {
   void ReadMask(TPDFDictionary& Dict);
   void Decode(TPDFDictionary& Dict, std::string Data, bool Inline);
   void DecodeRaw(std::string_view Data);
+  // The colour-table index a raw sample of an Indexed image stands for, through Decode.
+  std::uint8_t IndexOfSample(unsigned Sample, int Bits) const;
   void DecodeDCTData(std::string_view Data);
   // Turns round the components whose Decode pair is [1 0] (interleaved samples).
   void InvertDecodedComponents(std::vector<std::uint8_t>& Samples, int Components) const;

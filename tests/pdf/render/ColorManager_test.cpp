@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "pdf/render/ColorManager.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,11 @@ TEST(ColorManager, LabWhitePointAndRange) {
   EXPECT_EQ(m.RGB2Color(m.Lab2RGB({100, 0, 0})), 0xFFFFFFu);
   EXPECT_EQ(m.RGB2Color(m.Lab2RGB({0, 0, 0})), 0x000000u);
   EXPECT_TRUE(m.SetWhitePoint(0.9642, 1, 0.8249));
+  // The medium's white shows as white whatever the white point; a grey stays neutral.
+  EXPECT_EQ(m.RGB2Color(m.Lab2RGB({100, 0, 0})), 0xFFFFFFu);
+  const TPDFColorValue grey = m.RGB2Color(m.Lab2RGB({50, 0, 0}));
+  const int r = (grey >> 16) & 0xFF, g = (grey >> 8) & 0xFF, b = grey & 0xFF;
+  EXPECT_LE(std::max({r, g, b}) - std::min({r, g, b}), 1) << std::hex << grey;
   EXPECT_FALSE(m.SetWhitePoint(0.9642, 0.9, 0.8249));
   EXPECT_DOUBLE_EQ(m.WhitePoint.X, 0.9505);  // default restored
   m.SetLabRange(-10, 10, -10, 10);

@@ -64,6 +64,9 @@ TEST(ImageDecoder, RawSampleConversion) {
       {"<< /Width 1 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 8 >>", "\x07", 0, {0, 255, 0}},
       {"<< /Width 1 /Height 1 /ColorSpace [/Indexed /DeviceRGB 5 <FF0000>] /BitsPerComponent 8 >>", "\x03", 0, {0, 0, 0}},
       {"<< /Width 1 /Height 1 /ColorSpace [/Indexed /DeviceGray 1 <00C0>] /BitsPerComponent 8 >>", "\x01", 0, {192, 192, 192}},
+      // Decode maps samples onto indices: [hival 0] turns the table round.
+      {"<< /Width 1 /Height 1 /ColorSpace [/Indexed /DeviceGray 1 <00C0>] /BitsPerComponent 8 /Decode [1 0] >>", std::string(1, '\0'), 0, {192, 192, 192}},
+      {"<< /Width 2 /Height 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /BitsPerComponent 1 /Decode [1 0] >>", "\x40", 1, {255, 0, 0}},
       {"<< /Width 1 /Height 1 /ColorSpace [/ICCBased << /N 3 >>] /BitsPerComponent 8 >>", "\x01\x02\x03", 0, {1, 2, 3}},
       // Data short of the last rows reads as zeros.
       {"<< /Width 1 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8 >>", "\x33", 0, {0x33, 0x33, 0x33}},
