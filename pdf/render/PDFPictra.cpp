@@ -245,11 +245,37 @@ void TPDFPictra::ApplyModes(int Smoothing, int Interpolation, int PixelOffset) {
   if (!FGraphics) return;
   const bool AA = FModel == pmGDIPlus && (Smoothing == smAntiAlias || Smoothing == smHighQuality);
   cairo_set_antialias(FGraphics, AA ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+  cairo_identity_matrix(FGraphics);
+  cairo_translate(FGraphics, PixelEdgeOffset(), PixelEdgeOffset());
+}
+
+double TPDFPictra::PixelEdgeOffset() const {
   // cairo samples pixel centres at half-integer coordinates, which is the "half" offset
   // mode; the other modes put centres on integers, half a pixel further on.
-  const double Offset = (PixelOffset == poHalf || PixelOffset == poHighQuality) ? 0.0 : 0.5;
-  cairo_identity_matrix(FGraphics);
-  cairo_translate(FGraphics, Offset, Offset);
+  return (FPixelOffsetMode == poHalf || FPixelOffsetMode == poHighQuality) ? 0.0 : 0.5;
+}
+
+void TPDFPictra::WidenToWholePixels(TPDFPoint& TopLeft, TPDFPoint& TopRight, TPDFPoint& BottomLeft) const {
+  const bool upright = TopRight.Y == TopLeft.Y && BottomLeft.X == TopLeft.X;
+  const bool turned = TopRight.X == TopLeft.X && BottomLeft.Y == TopLeft.Y;
+  if (!upright && !turned) return;
+  // A hundredth of a pixel is rounding, not a pixel touched.
+  constexpr double kTouch = 0.01;
+  const double off = PixelEdgeOffset();
+  auto widen = [&](double& A, double& B) {
+    double& low = A <= B ? A : B;
+    double& high = A <= B ? B : A;
+    const double from = std::floor(low + off + kTouch), to = std::max(std::ceil(high + off - kTouch), from + 1);
+    low = from - off;
+    high = to - off;
+  };
+  TPDFPoint bottomRight{TopRight.X + BottomLeft.X - TopLeft.X, TopRight.Y + BottomLeft.Y - TopLeft.Y};
+  double x0 = TopLeft.X, x1 = bottomRight.X, y0 = TopLeft.Y, y1 = bottomRight.Y;
+  widen(x0, x1);
+  widen(y0, y1);
+  TopLeft = {x0, y0};
+  TopRight = upright ? TPDFPoint{x1, y0} : TPDFPoint{x0, y1};
+  BottomLeft = upright ? TPDFPoint{x0, y1} : TPDFPoint{x1, y0};
 }
 
 void TPDFPictra::ResetContextIfBroken() {
@@ -905,6 +931,9 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
     if (!std::isfinite(P.X) || !std::isfinite(P.Y) || std::fabs(P.X) > limits::kMaxDeviceCoordinate ||
         std::fabs(P.Y) > limits::kMaxDeviceCoordinate)
       return;
+  // Readers stretch an upright picture over every pixel it touches: pictures laid side by
+  // side meet without a seam, and a picture thinner than a pixel still shows.
+  if (FModel != pmGDI) WidenToWholePixels(TopLeft, TopRight, BottomLeft);
   // Picture pixels to device: the unit steps along a row and down a column.
   cairo_matrix_t M;
   cairo_matrix_init(&M, (TopRight.X - TopLeft.X) / std::max(Image.Width, 1), (TopRight.Y - TopLeft.Y) / std::max(Image.Width, 1),

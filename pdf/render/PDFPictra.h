@@ -232,6 +232,10 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width = 0, int Height = 0);
   void ReleaseSurface() noexcept;
   void ApplyModes(int Smoothing, int Interpolation, int PixelOffset);
+  // Where device pixel edges lie in the context's coordinates: 0 or a half.
+  double PixelEdgeOffset() const;
+  // An upright or quarter-turned parallelogram widened outwards to whole pixels.
+  void WidenToWholePixels(TPDFPoint& TopLeft, TPDFPoint& TopRight, TPDFPoint& BottomLeft) const;
   void ResetContextIfBroken();
   // Transparency (PDFPictraTransparency.cpp).
   void ApplyOperator();

@@ -56,6 +56,26 @@ TEST(PictraAntiAliased, HalfPixelEdgesGiveHalfCoverage) {
   EXPECT_EQ(S.Gray(7, 1), 255);
 }
 
+// An upright picture, turned a quarter or not, is stretched over every pixel it touches;
+// a hundredth of a pixel over an edge does not count as touching.
+TEST(PictraAntiAliased, UprightPicturesCoverEveryPixelTheyTouch) {
+  const std::uint8_t red[4] = {0, 0, 255, 0};
+  struct TCase { TPDFPoint TopLeft, TopRight, BottomLeft; int X0, X1, Y0, Y1; } cases[] = {
+      {{1.53, 1.53}, {3.06, 1.53}, {1.53, 3.06}, 1, 3, 1, 3},
+      {{1.53, 3.06}, {1.53, 1.53}, {3.06, 3.06}, 1, 3, 1, 3},
+      {{2.005, 1}, {4.995, 1}, {2.005, 2}, 2, 4, 1, 1},
+  };
+  for (const TCase& c : cases) {
+    TSurface S(6, 6, beAntiAliased);
+    S.Canvas.DrawBitmap(Img(1, 1, 4, ipfBGR24, red), c.TopLeft, c.TopRight, c.BottomLeft);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 6; ++x) {
+        const bool inside = x >= c.X0 && x <= c.X1 && y >= c.Y0 && y <= c.Y1;
+        EXPECT_EQ(S.Pixel(x, y), inside ? kRedRGB : kWhite) << c.TopLeft.X << ": " << x << "," << y;
+      }
+  }
+}
+
 // A pixel-offset override that puts centres on integers moves the picture half a pixel.
 TEST(PictraAntiAliased, PixelOffsetOverrideShiftsByHalfAPixel) {
   TGDIPlusSettings Settings;
