@@ -291,7 +291,18 @@ void TPDFContentRun::EnsurePath() {
   if (!FPathOpen && !FCollectOnly) {
     D.BeginPath();
     FPathOpen = true;
+    FPathSteps.clear();
   }
+}
+
+void TPDFContentRun::AddPathStep(const TPathStep& Step) {
+  switch (Step.Kind) {
+    case TPathStep::Move: D.MoveTo(Step.A.X, Step.A.Y); break;
+    case TPathStep::Line: D.AddLineToPath(Step.A.X, Step.A.Y); break;
+    case TPathStep::Curve: D.AddBezierToPath(Step.A.X, Step.A.Y, Step.B.X, Step.B.Y, Step.E.X, Step.E.Y); break;
+    case TPathStep::Close: D.ClosePath(); break;
+  }
+  if (!FCollectOnly) FPathSteps.push_back(Step);
 }
 
 TPDFStrokeStyle& TPDFContentRun::StrokeStyle() {
@@ -789,7 +800,14 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
   const bool runGlyphs = FVisible && type3 && (S.TextRenderingMode & 3) != 3;
   const bool clipGlyphs = FVisible && type3 && S.TextRenderingMode >= 4;
   std::vector<std::pair<std::uint32_t, TPDFXForm>> clipped;
-  if (collect && !FPathOpen) {
+  // A path still open when text is shown is no part of the text: readers paint it with the
+  // operator that follows. It is set aside and laid again once the glyphs are painted.
+  std::vector<TPathStep> openPath;
+  if (collect && FPathOpen) {
+    openPath.swap(FPathSteps);
+    D.NullPath();
+  }
+  if (collect) {
     D.BeginPath();
     FPathOpen = true;
   }
@@ -831,6 +849,10 @@ void TPDFContentRun::ShowText(const std::vector<std::string>& Items) {
     FPathOpen = true;
     for (const auto& [code, glyphMat] : clipped) RunGlyphProcedure(font, code, glyphMat, true);
     PaintText(false);
+  }
+  if (!openPath.empty()) {
+    EnsurePath();
+    for (const TPathStep& step : openPath) AddPathStep(step);
   }
 }
 
@@ -903,7 +925,7 @@ void TPDFContentRun::Dispatch(int Op) {
       const double y0 = PopNumber(), x0 = PopNumber();
       EnsurePath();
       const TPDFPoint p = Device(x0, y0);
-      c.MoveTo(p.X, p.Y);
+      AddPathStep({TPathStep::Move, p});
       S.XPos = p.X;
       S.YPos = p.Y;
       break;
@@ -912,8 +934,8 @@ void TPDFContentRun::Dispatch(int Op) {
       const double y0 = PopNumber(), x0 = PopNumber();
       EnsurePath();
       const TPDFPoint p = Device(x0, y0);
-      if (p.X == S.XPos && p.Y == S.YPos) c.AddLineToPath(p.X - 0.01 * S.LineWidth, p.Y - 0.01 * S.LineWidth);
-      else c.AddLineToPath(p.X, p.Y);
+      if (p.X == S.XPos && p.Y == S.YPos) AddPathStep({TPathStep::Line, {p.X - 0.01 * S.LineWidth, p.Y - 0.01 * S.LineWidth}});
+      else AddPathStep({TPathStep::Line, p});
       S.XPos = p.X;
       S.YPos = p.Y;
       break;
@@ -928,19 +950,19 @@ void TPDFContentRun::Dispatch(int Op) {
       if (op == opc) { a = Device(v[0], v[1]); b = Device(v[2], v[3]); e = Device(v[4], v[5]); }
       else if (op == opv) { a = {S.XPos, S.YPos}; b = Device(v[0], v[1]); e = Device(v[2], v[3]); }
       else { a = Device(v[0], v[1]); e = Device(v[2], v[3]); b = e; }
-      c.AddBezierToPath(a.X, a.Y, b.X, b.Y, e.X, e.Y);
+      AddPathStep({TPathStep::Curve, a, b, e});
       S.XPos = e.X;
       S.YPos = e.Y;
       break;
     }
-    case oph: if (FPathOpen) c.ClosePath(); break;
+    case oph: if (FPathOpen) AddPathStep({TPathStep::Close}); break;
     case opre: {
       const double h = PopNumber(), w = PopNumber(), y0 = PopNumber(), x0 = PopNumber();
       EnsurePath();
       const TPDFPoint p[4] = {Device(x0, y0), Device(x0 + w, y0), Device(x0 + w, y0 + h), Device(x0, y0 + h)};
-      c.MoveTo(p[0].X, p[0].Y);
-      for (int i = 1; i < 4; ++i) c.AddLineToPath(p[i].X, p[i].Y);
-      c.ClosePath();
+      AddPathStep({TPathStep::Move, p[0]});
+      for (int i = 1; i < 4; ++i) AddPathStep({TPathStep::Line, p[i]});
+      AddPathStep({TPathStep::Close});
       S.XPos = p[0].X;
       S.YPos = p[0].Y;
       break;

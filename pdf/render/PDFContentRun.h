@@ -78,6 +78,12 @@ class TPDFContentRun {
   // Paths and painting
   TPDFPoint Device(double X, double Y) const;
   void EnsurePath();
+  // One step of the open path in device space, given to the device and kept.
+  struct TPathStep {
+    enum { Move, Line, Curve, Close } Kind;
+    TPDFPoint A{}, B{}, E{};
+  };
+  void AddPathStep(const TPathStep& Step);
   // The context's styles filled in from the graphics state.
   TPDFStrokeStyle& StrokeStyle();
   TPDFFillStyle& FillStyle(bool EvenOdd);
@@ -130,6 +136,7 @@ class TPDFContentRun {
   std::vector<bool> FMarked;
   bool FVisible = true;
   bool FPathOpen = false;
+  std::vector<TPathStep> FPathSteps;  // the open path, to lay it again after text
   bool FUncoloured = false;
   // A glyph procedure run for the text clip: paths are gathered, nothing is painted.
   bool FCollectOnly = false;

@@ -108,6 +108,16 @@ TEST(ContentInterpreter, UprightTextSitsOnAWholePixelRow) {
   EXPECT_EQ(Page.At(24, 19)[0], 255);
 }
 
+TEST(ContentInterpreter, APathOpenAcrossTextIsLeftForTheOperatorAfterIt) {
+  // The rectangle is not filled with the glyph; the stroke after the text strokes it.
+  const std::string font = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  const TRun run = RenderContent("10 10 50 50 re BT /F1 12 Tf 20 20 Td (I) Tj ET 1 0 0 RG S", font);
+  const std::string painted = Painted(run);
+  ASSERT_EQ(std::count(painted.begin(), painted.end(), '\n'), 2) << painted;
+  EXPECT_EQ(painted.rfind("FillPath nz 4pts #000000", 0), 0u) << painted;
+  EXPECT_NE(painted.find("\nStrokePath 4pts #FF0000"), std::string::npos) << painted;
+}
+
 TEST(ContentInterpreter, LineWidthRules) {
   struct TCase { const char* Content; double DPI; const char* Want; } cases[] = {
       {"0 w 10 10 m 90 10 l S", 110, "w1 "},      // zero: one device pixel
