@@ -255,30 +255,34 @@ TEST(Groups, InsideAGroupAlphaAndModeStartAfresh) {
 // --- the device: pictures are released and bounded by the budget -----------------------
 
 TEST(GroupPictures, AreReleasedAndFallBackToDirectPaintingBeyondTheBudget) {
-  TPDFBitmap bitmap(100, 100);
-  for (const std::uint64_t budget : {std::uint64_t{1} << 30, std::uint64_t{1000}}) {
-    TPageBudget page(budget);
-    TPDFPictra canvas;
-    canvas.UseGDIPlusModel(bitmap, TGDIPlusSettings{});
-    TPDFFillStyle red;
-    red.Color = 0x0000FF;
-    for (int i = 0; i < 20; ++i) canvas.BeginGroup({true, false, 0.5});
-    canvas.BeginPath();
-    canvas.MoveTo(0, 0);
-    canvas.AddLineToPath(100, 0);
-    canvas.AddLineToPath(100, 100);
-    canvas.ClosePath();
-    canvas.Fill(red);
-    EXPECT_EQ(canvas.TransparencyBytes() > 0, budget > 1000);
-    for (int i = 0; i < 20; ++i) canvas.EndGroup();
-    EXPECT_EQ(canvas.GroupDepth(), 0u);
-    EXPECT_EQ(canvas.TransparencyBytes(), 0u);
-    canvas.Flush();
-    // laid down at half twenty times over, or painted directly when nothing fits
-    const std::uint8_t* px = bitmap.Row(10) + 3 * 90;
-    EXPECT_EQ(px[2], 255);
-    EXPECT_EQ(px[1] >= 250, budget > 1000) << int(px[1]);
-    EXPECT_EQ(px[1] == 0, budget <= 1000) << int(px[1]);
+  // Isolated groups, and non-isolated knockout groups, which keep their backdrop too.
+  for (const TPDFGroupStyle style : {TPDFGroupStyle{true, false, 0.5}, TPDFGroupStyle{false, true, 0.5}}) {
+    for (const std::uint64_t budget : {std::uint64_t{1} << 30, std::uint64_t{1000}}) {
+      SCOPED_TRACE(style.Knockout ? "knockout" : "isolated");
+      TPDFBitmap bitmap(100, 100);
+      TPageBudget page(budget);
+      TPDFPictra canvas;
+      canvas.UseGDIPlusModel(bitmap, TGDIPlusSettings{});
+      TPDFFillStyle red;
+      red.Color = 0x0000FF;
+      for (int i = 0; i < 20; ++i) canvas.BeginGroup(style);
+      canvas.BeginPath();
+      canvas.MoveTo(0, 0);
+      canvas.AddLineToPath(100, 0);
+      canvas.AddLineToPath(100, 100);
+      canvas.ClosePath();
+      canvas.Fill(red);
+      EXPECT_EQ(canvas.TransparencyBytes() > 0, budget > 1000);
+      for (int i = 0; i < 20; ++i) canvas.EndGroup();
+      EXPECT_EQ(canvas.GroupDepth(), 0u);
+      EXPECT_EQ(canvas.TransparencyBytes(), 0u);
+      canvas.Flush();
+      // laid down at half twenty times over, or painted directly when nothing fits
+      const std::uint8_t* px = bitmap.Row(10) + 3 * 90;
+      EXPECT_EQ(px[2], 255);
+      EXPECT_EQ(px[1] >= 250, budget > 1000) << int(px[1]);
+      EXPECT_EQ(px[1] == 0, budget <= 1000) << int(px[1]);
+    }
   }
 }
 
