@@ -131,13 +131,11 @@ void PaintThrough(cairo_t* Cr, double Alpha, cairo_surface_t* Mask, int MaskX, i
     else cairo_paint_with_alpha(Cr, Alpha);
     return;
   }
-  if (Alpha < 1) {
-    const cairo_operator_t Op = cairo_get_operator(Cr);
+  if (Alpha < 1) {  // the group keeps the operator for the mask
     cairo_push_group(Cr);
     cairo_set_operator(Cr, CAIRO_OPERATOR_OVER);
     cairo_paint_with_alpha(Cr, Alpha);
     cairo_pop_group_to_source(Cr);
-    cairo_set_operator(Cr, Op);
   }
   cairo_save(Cr);
   cairo_identity_matrix(Cr);
@@ -182,6 +180,11 @@ cairo_surface_t* CopyAt(const TPlaced& From, int X, int Y, int W, int H) {
   cairo_surface_mark_dirty(Copy);
   cairo_surface_set_device_offset(Copy, -X, -Y);
   return Copy;
+}
+
+// From + Weight/255 of Difference, rounded to the nearest.
+int Plus(int From, int Weight, int Difference) {
+  return From + (Weight * Difference + (Difference >= 0 ? 127 : -127)) / 255;
 }
 
 }  // namespace
@@ -238,8 +241,8 @@ void TPDFPictra::KnockOut(cairo_pattern_t* Picture, double Opacity, TPDFBlendMod
       std::uint8_t* G = Into + std::size_t(X - Group.X) * 4;
       int Out[4];
       for (int C = 0; C < 4; ++C) {
-        const int D = G[C] - (Under ? Under[std::size_t(X - Group.X) * 4 + C] : 0);
-        Out[C] = std::clamp(R[C] + (Keep * D + (D >= 0 ? 127 : -127)) / 255, 0, 255);
+        const int D = G[C] - (Under ? Under[std::size_t(X - Backdrop.X) * 4 + C] : 0);
+        Out[C] = std::clamp(Plus(R[C], Keep, D), 0, 255);
       }
       for (int C = 0; C < 4; ++C)
         G[C] = static_cast<std::uint8_t>(C == AlphaByte ? Out[C] : std::min(Out[C], Out[AlphaByte]));
@@ -451,27 +454,28 @@ void TPDFPictra::LayDownOverBackdrop(const TGroupFrame& Frame) {
   const TPlaced Group = PlaceOf(cairo_get_group_target(Cr));
   const TPlaced Backdrop = PlaceOf(Frame.Backdrop.get());
   const TMask* Mask = CurrentMask();
-  if (Group.Surface && Backdrop.Surface && (Frame.Alpha < 1 || Mask)) {
+  const bool SamePlace = Group.Surface && Backdrop.Surface && Group.X == Backdrop.X && Group.Y == Backdrop.Y &&
+                         Group.W == Backdrop.W && Group.H == Backdrop.H;
+  if (SamePlace && (Frame.Alpha < 1 || Mask)) {
     // The group's alpha and mask weigh its picture against the backdrop it started from.
     cairo_surface_flush(Group.Surface);
     const TPlaced Coverage = Mask ? TPlaced{Mask->FSurface, Mask->FX, Mask->FY, cairo_image_surface_get_width(Mask->FSurface),
                                             cairo_image_surface_get_height(Mask->FSurface)}
                                   : TPlaced{};
+    const int Alpha = static_cast<int>(std::lround(Frame.Alpha * 255));
     for (int Y = Group.Y; Y < Group.Y + Group.H; ++Y) {
       std::uint8_t* Into = Group.Row(Y);
       const std::uint8_t* Under = Backdrop.Row(Y);
       const bool MaskRow = Coverage.Surface && Y >= Coverage.Y && Y < Coverage.Y + Coverage.H;
+      const std::uint8_t* MaskPixels = MaskRow ? Coverage.Row(Y) : nullptr;
       for (int X = Group.X; X < Group.X + Group.W; ++X) {
-        int Weight = static_cast<int>(std::lround(Frame.Alpha * 255));
+        int Weight = Alpha;
         if (Coverage.Surface) {
-          const bool In = MaskRow && X >= Coverage.X && X < Coverage.X + Coverage.W;
-          Weight = In ? (Weight * Coverage.Row(Y)[X - Coverage.X] + 127) / 255 : 0;
+          const bool In = MaskPixels && X >= Coverage.X && X < Coverage.X + Coverage.W;
+          Weight = In ? Plus(0, Weight, MaskPixels[X - Coverage.X]) : 0;
         }
-        for (int C = 0; C < 4; ++C) {
-          const std::size_t I = std::size_t(X - Group.X) * 4 + C;
-          const int D = Into[I] - Under[I];
-          Into[I] = static_cast<std::uint8_t>(Under[I] + (Weight * D + (D >= 0 ? 127 : -127)) / 255);
-        }
+        for (std::size_t I = std::size_t(X - Group.X) * 4, End = I + 4; I < End; ++I)
+          Into[I] = static_cast<std::uint8_t>(Plus(Under[I], Weight, Into[I] - Under[I]));
       }
     }
     cairo_surface_mark_dirty(Group.Surface);

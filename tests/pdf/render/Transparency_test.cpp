@@ -217,25 +217,34 @@ TEST(Groups, IsolationKnockoutAndGroupAlpha) {
 }
 
 TEST(Groups, KnockoutObjectsMeetTheGroupsInitialBackdrop) {
-  // On a yellow page a knockout group paints red over x 0..60, then blue over x 40.5..100
-  // in the inner state: the blue is composited with the group's initial backdrop (nothing
-  // when isolated, the yellow page when not), never with the red, which it replaces by its
-  // shape: at x 40, half covered, halfway.
-  const std::string res = "<< /ExtGState << /H << /ca 0.5 >> /M << /BM /Multiply >> /HM << /ca 0.5 /BM /Multiply >> >> >>";
-  struct TCase { const char* Name; const char* Group; const char* Outer; const char* Inner; TRGB Red, Overlap, Edge; } kCases[] = {
-      {"isolated, half alpha", "/I true", "", "/H gs", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
-      {"non-isolated, half alpha", "", "", "/H gs", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
-      {"isolated, multiply", "/I true", "", "/M gs", {255, 0, 0}, {0, 0, 255}, {128, 0, 128}},
-      {"non-isolated, multiply", "", "", "/M gs", {255, 0, 0}, {0, 0, 0}, {128, 0, 0}},
-      {"non-isolated, multiply at half", "", "", "/HM gs", {255, 0, 0}, {128, 128, 0}, {191, 64, 0}},
-      {"isolated group at half", "/I true", "/H gs", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
-      {"non-isolated group at half", "", "/H gs", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
+  // On a yellow page a knockout group paints red over x 0..60, then in the inner state
+  // blue over x 40.5..100 (directly, or as a group of its own G): the blue is composited
+  // with the group's initial backdrop (nothing when isolated, the yellow page when not),
+  // never with the red, which it replaces by its shape: at x 40, half covered, halfway.
+  // S is a soft mask of half coverage.
+  const std::string gs = "/ExtGState << /H << /ca 0.5 >> /M << /BM /Multiply >> /HM << /ca 0.5 /BM /Multiply >> "
+                         "/S << /SMask << /S /Luminosity /G 7 0 R >> >> >>";
+  const std::string res = "<< /XObject << /G 6 0 R >> " + gs + " >>";
+  const std::string blue = "0 0 1 rg 40.5 0 59.5 100 re f";
+  struct TCase { const char* Name; const char* Group; const char* Outer; const char* Inner; const char* Blue; TRGB Red, Overlap, Edge; } kCases[] = {
+      {"isolated, half alpha", "/I true", "", "/H gs", "", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
+      {"non-isolated, half alpha", "", "", "/H gs", "", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
+      {"isolated, multiply", "/I true", "", "/M gs", "", {255, 0, 0}, {0, 0, 255}, {128, 0, 128}},
+      {"non-isolated, multiply", "", "", "/M gs", "", {255, 0, 0}, {0, 0, 0}, {128, 0, 0}},
+      {"non-isolated, multiply at half", "", "", "/HM gs", "", {255, 0, 0}, {128, 128, 0}, {191, 64, 0}},
+      {"inner group at half", "/I true", "", "/H gs", "/G Do", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
+      {"inner paint through a mask", "", "", "/S gs", "", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
+      {"isolated group at half", "/I true", "/H gs", "", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
+      {"non-isolated group at half", "", "/H gs", "", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
+      {"non-isolated group through a mask", "", "/S gs", "", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
   };
   for (const TCase& c : kCases) {
-    const std::string form = std::string("1 0 0 rg 0 0 60 100 re f ") + c.Inner + " 0 0 1 rg 40.5 0 59.5 100 re f";
+    const std::string form = std::string("1 0 0 rg 0 0 60 100 re f ") + c.Inner + " " + (*c.Blue ? c.Blue : blue);
     const TPage p(OnePagePDF(std::string("1 1 0 rg 0 0 100 100 re f ") + c.Outer + " /F Do",
-                             "<< /XObject << /F 5 0 R >> " + res.substr(3),
-                             {Form(form, std::string("<< /S /Transparency /K true ") + c.Group + " >>", res)}));
+                             "<< /XObject << /F 5 0 R >> " + gs + " >>",
+                             {Form(form, std::string("<< /S /Transparency /K true ") + c.Group + " >>", res),
+                              Form(blue, "<< /S /Transparency /I true >>"),
+                              Form("0.5 g 0 0 100 100 re f", "<< /S /Transparency >>")}));
     ExpectNear(p.At(20, 50), c.Red, 2, std::string(c.Name) + " red");
     ExpectNear(p.At(50, 50), c.Overlap, 2, std::string(c.Name) + " overlap");
     ExpectNear(p.At(80, 50), c.Overlap, 2, std::string(c.Name) + " blue");
