@@ -262,6 +262,9 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   // blend mode and the soft mask in force, and weighted by the object's shape (the
   // picture's alpha).
   void KnockOut(_cairo_pattern* Picture, double Opacity, TPDFBlendMode Mode);
+  // Ends the picture being drawn: knocks it out of the knockout group it lies in, or lays
+  // it down with Alpha.
+  void PopPicture(double Alpha);
   // Starts a non-isolated knockout group's picture as a copy of what lies under it.
   void TakeBackdrop(TGroupFrame& Frame, _cairo_surface* Under);
   // Lays a non-isolated knockout group's picture down: its pixels replace what lay under

@@ -252,6 +252,18 @@ void TPDFPictra::KnockOut(cairo_pattern_t* Picture, double Opacity, TPDFBlendMod
   cairo_surface_destroy(Composited);
 }
 
+void TPDFPictra::PopPicture(double Alpha) {
+  if (InKnockoutGroup()) {
+    cairo_pattern_t* Picture = cairo_pop_group(FGraphics);
+    KnockOut(Picture, Alpha, FBlendMode);
+    cairo_pattern_destroy(Picture);
+  } else {
+    cairo_pop_group_to_source(FGraphics);
+    ApplyOperator();
+    LayDown(Alpha);
+  }
+}
+
 void TPDFPictra::BeginGroup(const TPDFGroupStyle& Style) {
   TGroupFrame Frame;
   Frame.Alpha = std::isfinite(Style.Alpha) ? std::clamp(Style.Alpha, 0.0, 1.0) : 1.0;
@@ -281,17 +293,8 @@ void TPDFPictra::EndGroup() {
     // The pop puts back the clip the group began with, which is the one it is laid down
     // in; the clip the content left is taken up again afterwards. A group inside a
     // knockout group is one of its objects.
-    if (Frame.Backdrop) {
-      LayDownOverBackdrop(Frame);
-    } else if (InKnockoutGroup()) {
-      cairo_pattern_t* Picture = cairo_pop_group(FGraphics);
-      KnockOut(Picture, Frame.Alpha, FBlendMode);
-      cairo_pattern_destroy(Picture);
-    } else {
-      cairo_pop_group_to_source(FGraphics);
-      ApplyOperator();
-      LayDown(Frame.Alpha);
-    }
+    if (Frame.Backdrop) LayDownOverBackdrop(Frame);
+    else PopPicture(Frame.Alpha);
     ApplyClipChain();
     ResetContextIfBroken();
   }
@@ -415,15 +418,7 @@ TPDFPictra::TPaintScope TPDFPictra::BeginPaint(TPDFRectF Bounds, double* Alpha) 
 void TPDFPictra::EndPaint(const TPaintScope& Scope) {
   if (Scope.Alpha) *Scope.Alpha = Scope.Opacity;
   if ((!Scope.Masked && !Scope.Knockout) || !FGraphics) return;
-  if (Scope.Knockout) {
-    cairo_pattern_t* Picture = cairo_pop_group(FGraphics);
-    KnockOut(Picture, Scope.Opacity, FBlendMode);
-    cairo_pattern_destroy(Picture);
-  } else {
-    cairo_pop_group_to_source(FGraphics);
-    ApplyOperator();
-    LayDown(1);
-  }
+  PopPicture(Scope.Knockout ? Scope.Opacity : 1);
   cairo_restore(FGraphics);
   ResetContextIfBroken();
 }
