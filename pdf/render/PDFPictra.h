@@ -221,6 +221,9 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
     // A non-isolated knockout group's initial backdrop: what lay under the group's
     // picture when it began, at the picture's place; null for any other group.
     std::shared_ptr<_cairo_surface> Backdrop;
+    // With a backdrop and a blend mode to be laid down in: the alpha of what the group
+    // painted itself (the backdrop left out), a byte per pixel of its picture.
+    std::vector<std::uint8_t> OwnAlpha;
     bool SoftMaskGroup = false;
     double Alpha = 1;
     TPDFSoftMaskStyle MaskStyle;
@@ -268,7 +271,8 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   // Starts a non-isolated knockout group's picture as a copy of what lies under it.
   void TakeBackdrop(TGroupFrame& Frame, _cairo_surface* Under);
   // Lays a non-isolated knockout group's picture down: its pixels replace what lay under
-  // it, mixed with that by the group's alpha and soft mask.
+  // it, mixed with that by the group's alpha and soft mask; in a blend mode, what the
+  // group painted itself is laid down in that mode.
   void LayDownOverBackdrop(const TGroupFrame& Frame);
   TPDFRectF StrokeBounds() const;
   TPDFSoftMask MaskFromPicture(_cairo_pattern* Picture, const TPDFSoftMaskStyle& Style);

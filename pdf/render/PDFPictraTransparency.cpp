@@ -120,6 +120,7 @@ void TPDFPictra::ReleaseGroupPicture(TGroupFrame& Frame) noexcept {
   Frame.Bytes = 0;
   Frame.Pushed = false;
   Frame.Backdrop.reset();
+  Frame.OwnAlpha = {};
 }
 
 namespace {
@@ -187,6 +188,42 @@ int Plus(int From, int Weight, int Difference) {
   return From + (Weight * Difference + (Difference >= 0 ? 127 : -127)) / 255;
 }
 
+// An A8 mask surface whose first pixel covers device pixel (X, Y); empty without one.
+TPlaced MaskPlace(cairo_surface_t* Surface, int X, int Y) {
+  if (!Surface) return {};
+  return {Surface, X, Y, cairo_image_surface_get_width(Surface), cairo_image_surface_get_height(Surface)};
+}
+
+// The coverage a mask gives device pixel (X, Y): full without a mask, none beyond it.
+int CoverageAt(const TPlaced& Mask, int X, int Y) {
+  if (!Mask.Surface) return 255;
+  if (X < Mask.X || Y < Mask.Y || X >= Mask.X + Mask.W || Y >= Mask.Y + Mask.H) return 0;
+  return Mask.Row(Y)[X - Mask.X];
+}
+
+// What a non-isolated group painted itself, from its picture (Group, which began as
+// Backdrop) and the alpha of its own paints: the backdrop's colour is taken back out.
+void RemoveBackdrop(const TPlaced& Group, const TPlaced& Backdrop, const std::vector<std::uint8_t>& OwnAlpha) {
+  constexpr int AlphaByte = std::endian::native == std::endian::little ? 3 : 0;
+  for (int Y = Group.Y; Y < Group.Y + Group.H; ++Y) {
+    std::uint8_t* Into = Group.Row(Y);
+    const std::uint8_t* Under = Backdrop.Row(Y);
+    const std::uint8_t* Own = &OwnAlpha[std::size_t(Y - Group.Y) * std::size_t(Group.W)];
+    for (int X = 0; X < Group.W; ++X) {
+      std::uint8_t* G = Into + std::size_t(X) * 4;
+      const std::uint8_t* B = Under + std::size_t(X) * 4;
+      const double AG = Own[X] / 255.0, AN = G[AlphaByte] / 255.0, A0 = B[AlphaByte] / 255.0;
+      for (int C = 0; C < 4; ++C) {
+        if (C == AlphaByte) continue;
+        const double CN = AN > 0 ? G[C] / 255.0 / AN : 0, C0 = A0 > 0 ? B[C] / 255.0 / A0 : 0;
+        const double Colour = AG > 0 ? std::clamp(CN + (CN - C0) * (A0 / AG - A0), 0.0, 1.0) : 0;
+        G[C] = static_cast<std::uint8_t>(std::lround(Colour * AG * 255));
+      }
+      G[AlphaByte] = Own[X];
+    }
+  }
+}
+
 }  // namespace
 
 void TPDFPictra::LayDown(double Alpha, bool ThroughMask) {
@@ -202,7 +239,8 @@ void TPDFPictra::KnockOut(cairo_pattern_t* Picture, double Opacity, TPDFBlendMod
   if (cairo_pattern_get_surface(Picture, &ObjectSurface) != CAIRO_STATUS_SUCCESS) return;
   const TPlaced Object = PlaceOf(ObjectSurface);
   const TPlaced Group = PlaceOf(cairo_get_group_target(FGraphics));
-  const TPlaced Backdrop = PlaceOf(FGroups.back().Backdrop.get());
+  TGroupFrame& Frame = FGroups.back();
+  const TPlaced Backdrop = PlaceOf(Frame.Backdrop.get());
   if (!Object.Surface || !Group.Surface) return;
   // The picture is placed by its device offset alone.
   cairo_matrix_t Identity;
@@ -217,8 +255,8 @@ void TPDFPictra::KnockOut(cairo_pattern_t* Picture, double Opacity, TPDFBlendMod
   cairo_set_operator(Cr, OperatorFor(Mode));
   cairo_set_source(Cr, Picture);
   const TMask* Mask = CurrentMask();
-  PaintThrough(Cr, std::clamp(Opacity, 0.0, 1.0), Mask ? Mask->FSurface : nullptr, Mask ? Mask->FX : 0,
-               Mask ? Mask->FY : 0);
+  Opacity = std::clamp(Opacity, 0.0, 1.0);
+  PaintThrough(Cr, Opacity, Mask ? Mask->FSurface : nullptr, Mask ? Mask->FX : 0, Mask ? Mask->FY : 0);
   cairo_destroy(Cr);
   cairo_surface_flush(Composited);
   cairo_surface_flush(Group.Surface);
@@ -229,6 +267,9 @@ void TPDFPictra::KnockOut(cairo_pattern_t* Picture, double Opacity, TPDFBlendMod
   const TPlaced New = PlaceOf(Composited);
   const int X0 = std::max(Object.X, Group.X), X1 = std::min(Object.X + Object.W, Group.X + Group.W);
   const int Y0 = std::max(Object.Y, Group.Y), Y1 = std::min(Object.Y + Object.H, Group.Y + Group.H);
+  const bool TrackOwn = Frame.OwnAlpha.size() == std::size_t(Group.W) * std::size_t(Group.H);
+  const TPlaced Coverage = Mask ? MaskPlace(Mask->FSurface, Mask->FX, Mask->FY) : TPlaced{};
+  const int Alpha = static_cast<int>(std::lround(Opacity * 255));
   for (int Y = Y0; Y < Y1 && New.Surface; ++Y) {
     const std::uint8_t* Shape = Object.Row(Y);
     const std::uint8_t* Under = Backdrop.Surface ? Backdrop.Row(Y) : nullptr;
@@ -246,6 +287,11 @@ void TPDFPictra::KnockOut(cairo_pattern_t* Picture, double Opacity, TPDFBlendMod
       }
       for (int C = 0; C < 4; ++C)
         G[C] = static_cast<std::uint8_t>(C == AlphaByte ? Out[C] : std::min(Out[C], Out[AlphaByte]));
+      if (TrackOwn) {  // the same knockout, over nothing
+        std::uint8_t& Own = Frame.OwnAlpha[std::size_t(Y - Group.Y) * std::size_t(Group.W) + std::size_t(X - Group.X)];
+        const int Painted = Plus(0, Plus(0, Alpha, CoverageAt(Coverage, X, Y)), 255 - Keep);
+        Own = static_cast<std::uint8_t>(std::clamp(Plus(Painted, Keep, Own), 0, 255));
+      }
     }
   }
   cairo_surface_mark_dirty(Group.Surface);
@@ -442,6 +488,12 @@ void TPDFPictra::TakeBackdrop(TGroupFrame& Frame, cairo_surface_t* Under) {
   Frame.Backdrop.reset(Copy, cairo_surface_destroy);
   *FTransparencyBytes += Bytes;
   Frame.Bytes += Bytes;
+  // A group laid down in a blend mode shows what it painted itself, which its alpha tells.
+  const std::uint64_t AlphaBytes = Bytes / 4;
+  if (Frame.BlendMode == bmNormal || *FTransparencyBytes > Left - AlphaBytes) return;
+  Frame.OwnAlpha.assign(AlphaBytes, 0);
+  *FTransparencyBytes += AlphaBytes;
+  Frame.Bytes += AlphaBytes;
 }
 
 void TPDFPictra::LayDownOverBackdrop(const TGroupFrame& Frame) {
@@ -451,24 +503,23 @@ void TPDFPictra::LayDownOverBackdrop(const TGroupFrame& Frame) {
   const TMask* Mask = CurrentMask();
   const bool SamePlace = Group.Surface && Backdrop.Surface && Group.X == Backdrop.X && Group.Y == Backdrop.Y &&
                          Group.W == Backdrop.W && Group.H == Backdrop.H;
+  if (SamePlace && Frame.OwnAlpha.size() == std::size_t(Group.W) * std::size_t(Group.H)) {
+    cairo_surface_flush(Group.Surface);
+    RemoveBackdrop(Group, Backdrop, Frame.OwnAlpha);
+    cairo_surface_mark_dirty(Group.Surface);
+    PopPicture(Frame.Alpha);
+    return;
+  }
   if (SamePlace && (Frame.Alpha < 1 || Mask)) {
     // The group's alpha and mask weigh its picture against the backdrop it started from.
     cairo_surface_flush(Group.Surface);
-    const TPlaced Coverage = Mask ? TPlaced{Mask->FSurface, Mask->FX, Mask->FY, cairo_image_surface_get_width(Mask->FSurface),
-                                            cairo_image_surface_get_height(Mask->FSurface)}
-                                  : TPlaced{};
+    const TPlaced Coverage = Mask ? MaskPlace(Mask->FSurface, Mask->FX, Mask->FY) : TPlaced{};
     const int Alpha = static_cast<int>(std::lround(Frame.Alpha * 255));
     for (int Y = Group.Y; Y < Group.Y + Group.H; ++Y) {
       std::uint8_t* Into = Group.Row(Y);
       const std::uint8_t* Under = Backdrop.Row(Y);
-      const bool MaskRow = Coverage.Surface && Y >= Coverage.Y && Y < Coverage.Y + Coverage.H;
-      const std::uint8_t* MaskPixels = MaskRow ? Coverage.Row(Y) : nullptr;
       for (int X = Group.X; X < Group.X + Group.W; ++X) {
-        int Weight = Alpha;
-        if (Coverage.Surface) {
-          const bool In = MaskPixels && X >= Coverage.X && X < Coverage.X + Coverage.W;
-          Weight = In ? Plus(0, Weight, MaskPixels[X - Coverage.X]) : 0;
-        }
+        const int Weight = Plus(0, Alpha, CoverageAt(Coverage, X, Y));
         for (std::size_t I = std::size_t(X - Group.X) * 4, End = I + 4; I < End; ++I)
           Into[I] = static_cast<std::uint8_t>(Plus(Under[I], Weight, Into[I] - Under[I]));
       }

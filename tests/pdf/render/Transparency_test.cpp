@@ -237,6 +237,9 @@ TEST(Groups, KnockoutObjectsMeetTheGroupsInitialBackdrop) {
       {"isolated group at half", "/I true", "/H gs", "", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
       {"non-isolated group at half", "", "/H gs", "", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
       {"non-isolated group through a mask", "", "/S gs", "", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
+      // laid down in multiply, a non-isolated group shows what it painted itself
+      {"non-isolated group in multiply", "", "/M gs", "", "", {255, 0, 0}, {0, 0, 0}, {128, 0, 0}},
+      {"non-isolated group in multiply, half alpha inside", "", "/M gs", "/H gs", "", {255, 0, 0}, {128, 128, 0}, {191, 64, 0}},
   };
   for (const TCase& c : kCases) {
     const std::string form = std::string("1 0 0 rg 0 0 60 100 re f ") + c.Inner + " " + (*c.Blue ? c.Blue : blue);
