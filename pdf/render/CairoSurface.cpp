@@ -94,10 +94,10 @@ cairo_surface_t* CreateSurfaceFromBitmap(const TPDFBitmap& Bitmap) {
   return S;
 }
 
-cairo_surface_t* CreateWhiteSurface(int Width, int Height) {
-  cairo_surface_t* S = NewSurface(CAIRO_FORMAT_RGB24, Width, Height);
+cairo_surface_t* CreateClearSurface(int Width, int Height) {
+  cairo_surface_t* S = NewSurface(CAIRO_FORMAT_ARGB32, Width, Height);
   if (!S) return nullptr;
-  std::memset(cairo_image_surface_get_data(S), 0xFF,
+  std::memset(cairo_image_surface_get_data(S), 0,
               static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(Height));
   cairo_surface_mark_dirty(S);
   return S;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "pdf/core/PDFArray.h"
 #include "pdf/core/PDFDictionary.h"
@@ -117,12 +118,12 @@ std::array<double, 4> TFPLPattern::CellBox() const {
 namespace {
 
 
-// The cell picture as a texture of W × H pixels, the picture at its bottom left and white
-// padding right of and above it.
+// The cell picture as a texture of W × H pixels, the picture at its bottom left and
+// transparent padding right of and above it: the gaps between cells show the backdrop.
 cairo_surface_t* PaddedSurface(const TCellPicture& Cell, int W, int H) {
   const int w = Cell.Width(), h = Cell.Height();
   if (W <= w && H <= h) return cairo_surface_reference(Cell.Surface());
-  cairo_surface_t* padded = CreateWhiteSurface(W, H);
+  cairo_surface_t* padded = CreateClearSurface(W, H);
   if (!padded) return nullptr;
   const std::uint8_t* in = cairo_image_surface_get_data(Cell.Surface());
   const int inStride = cairo_image_surface_get_stride(Cell.Surface());
@@ -135,8 +136,8 @@ cairo_surface_t* PaddedSurface(const TCellPicture& Cell, int W, int H) {
   return padded;
 }
 
-// An uncoloured cell is drawn black on white: its darkness is how much of Color covers
-// each pixel, and the rest of the texture (padding included) is transparent.
+// An uncoloured cell is drawn black on a transparent picture: its alpha is how much of
+// Color covers each pixel, and the rest of the texture (padding included) is transparent.
 cairo_surface_t* ShapeSurface(const TCellPicture& Cell, int W, int H, std::uint32_t Color) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
@@ -154,7 +155,7 @@ cairo_surface_t* ShapeSurface(const TCellPicture& Cell, int W, int H, std::uint3
     if (cy < 0) continue;
     const std::uint8_t* in = cellData + static_cast<std::size_t>(cy) * cellStride;
     for (int x = 0; x < w; ++x) {
-      const std::uint32_t cover = 255u - in[4 * x + 1];  // green of a 0x00RRGGBB word
+      const std::uint32_t cover = LoadPixelWord(in + 4 * x) >> 24;
       StorePixelWord(out + 4 * x, PremultipliedWord(b, g, r, cover));
     }
   }
@@ -168,7 +169,15 @@ void TFPLPattern::TSurfaceRelease::operator()(_cairo_surface* S) const noexcept 
 
 void TCellPicture::TRelease::operator()(_cairo_surface* S) const noexcept { cairo_surface_destroy(S); }
 
-TCellPicture TCellPicture::White(int Width, int Height) { return TCellPicture(CreateWhiteSurface(Width, Height)); }
+TCellPicture TCellPicture::White(int Width, int Height) {
+  cairo_surface_t* surface = CreateClearSurface(Width, Height);
+  if (!surface) return {};
+  cairo_surface_flush(surface);
+  std::memset(cairo_image_surface_get_data(surface), 0xFF,
+              static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * static_cast<std::size_t>(Height));
+  cairo_surface_mark_dirty(surface);
+  return TCellPicture(surface);
+}
 
 int TCellPicture::Width() const noexcept { return FSurface ? cairo_image_surface_get_width(FSurface.get()) : 0; }
 

@@ -26,13 +26,14 @@ enum class TFPLPatternModel { pmUnknown, pmLPLR };
 enum TFPLPatternType { ptUnknown, ptAxial, ptRadial, ptColorTile, ptMeshShading };
 enum TFPLPDFPatternType { ptNone, ptTiling, ptShading };
 
-// A rendered pattern cell: an RGB24 cairo surface, which the textures made from it share.
+// A rendered pattern cell: a premultiplied ARGB32 cairo surface, transparent where the
+// cell's content paints nothing, which the textures made from it share.
 class TCellPicture {
  public:
   TCellPicture() = default;
   // Takes over the caller's reference to Surface.
   explicit TCellPicture(_cairo_surface* Surface) : FSurface(Surface) {}
-  // A white picture (for tools that need a cell without rendering one).
+  // An opaque white picture (for tools that need a cell without rendering one).
   static TCellPicture White(int Width, int Height);
   bool Empty() const noexcept { return Width() <= 0 || Height() <= 0; }
   int Width() const noexcept;

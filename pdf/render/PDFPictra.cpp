@@ -159,7 +159,7 @@ void TPDFPictra::AttachSurface(TPDFBitmap* Bitmap, int Width, int Height) {
   Flush();
   ReleaseSurface();
   FBitmap = Bitmap;
-  FSurface = Bitmap ? CreateSurfaceFromBitmap(*Bitmap) : CreateWhiteSurface(Width, Height);
+  FSurface = Bitmap ? CreateSurfaceFromBitmap(*Bitmap) : CreateClearSurface(Width, Height);
   if (!FSurface) return;  // empty or too large: the canvas draws nothing
   FGraphics = cairo_create(FSurface);
   ApplyClipChain();
@@ -745,9 +745,9 @@ void TPDFPictra::StrokeExtentsWithPen(cairo_t* Cr, double* X1, double* Y1, doubl
 
 void TPDFPictra::FillPath() {
   CompletePath();
-  const bool Masked = BeginMaskedPaint(GetPathBounds());
+  const TPaintScope Scope = BeginPaint(GetPathBounds(), &FFillAlpha);
   PaintFill();
-  EndMaskedPaint(Masked);
+  EndPaint(Scope);
   if (FIsClippingPath) IntersectClip();
   FIsClippingPath = false;
   EndPath();
@@ -755,9 +755,9 @@ void TPDFPictra::FillPath() {
 
 void TPDFPictra::StrokePath() {
   CompletePath();
-  const bool Masked = BeginMaskedPaint(StrokeBounds());
+  const TPaintScope Scope = BeginPaint(StrokeBounds(), &FStrokeAlpha);
   PaintStroke();
-  EndMaskedPaint(Masked);
+  EndPaint(Scope);
   if (FIsClippingPath) IntersectClip();
   FIsClippingPath = false;
   EndPath();
@@ -765,10 +765,20 @@ void TPDFPictra::StrokePath() {
 
 void TPDFPictra::StrokeAndFillPath() {
   CompletePath();
-  const bool Masked = BeginMaskedPaint(StrokeBounds());
-  PaintFill();
-  PaintStroke();
-  EndMaskedPaint(Masked);
+  if (InKnockoutGroup()) {
+    // The fill and the stroke are two objects: the stroke knocks out the fill under it.
+    const TPaintScope Fill = BeginPaint(GetPathBounds(), &FFillAlpha);
+    PaintFill();
+    EndPaint(Fill);
+    const TPaintScope Stroke = BeginPaint(StrokeBounds(), &FStrokeAlpha);
+    PaintStroke();
+    EndPaint(Stroke);
+  } else {
+    const TPaintScope Scope = BeginPaint(StrokeBounds(), nullptr);
+    PaintFill();
+    PaintStroke();
+    EndPaint(Scope);
+  }
   if (FIsClippingPath) IntersectClip();
   FIsClippingPath = false;
   EndPath();
@@ -948,8 +958,10 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
   const double BRX = TopRight.X + BottomLeft.X - TopLeft.X, BRY = TopRight.Y + BottomLeft.Y - TopLeft.Y;
   const double Left = std::min({TopLeft.X, TopRight.X, BottomLeft.X, BRX});
   const double Top = std::min({TopLeft.Y, TopRight.Y, BottomLeft.Y, BRY});
-  const bool Masked = BeginMaskedPaint({float(Left), float(Top), float(std::max({TopLeft.X, TopRight.X, BottomLeft.X, BRX}) - Left),
-                                        float(std::max({TopLeft.Y, TopRight.Y, BottomLeft.Y, BRY}) - Top)});
+  const TPaintScope Scope =
+      BeginPaint({float(Left), float(Top), float(std::max({TopLeft.X, TopRight.X, BottomLeft.X, BRX}) - Left),
+                  float(std::max({TopLeft.Y, TopRight.Y, BottomLeft.Y, BRY}) - Top)},
+                 nullptr);
   SetGDIPlusImageMode();
   cairo_t* Cr = FGraphics;
   cairo_pattern_t* P = cairo_pattern_create_for_surface(Source);
@@ -971,7 +983,7 @@ void TPDFPictra::DrawBitmap(const TPDFCanvasImage& Image, TPDFPoint TopLeft, TPD
   // The source may show the caller's pixels in place: the context lets go of it now,
   // before the caller can free them.
   cairo_set_source_rgb(Cr, 0, 0, 0);
-  EndMaskedPaint(Masked);
+  EndPaint(Scope);
   ResetContextIfBroken();
   SetGDIPlusTextMode();
 }

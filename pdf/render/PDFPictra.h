@@ -64,11 +64,12 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void SetGDIPlusImageMode();
   // Copies the drawing into the bitmap (24-bit BGR). Cheap enough to call once per page.
   void Flush();
-  // A picture of the canvas's own, never copied into a bitmap: white, Width x Height
+  // A picture of the canvas's own, never copied into a bitmap: transparent, Width x Height
   // pixels, drawn as BeginPage would draw on a bitmap. TakeSurface hands it out.
   void BeginBlankPage(int Width, int Height, const TGDIPlusSettings& Settings, double PageHeight);
-  // The RGB24 surface drawn on (the caller releases it; nullptr when there is none). The
-  // canvas draws nothing after, until the next page.
+  // The surface drawn on (the caller releases it; nullptr when there is none): RGB24 for
+  // a bitmap, premultiplied ARGB32 for a blank page. The canvas draws nothing after,
+  // until the next page.
   _cairo_surface* TakeSurface() noexcept;
 
   TPDFPictraModel Model() const noexcept { return FModel; }
@@ -217,6 +218,12 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   struct TGroupFrame {
     bool Pushed = false;  // drawn on a picture of its own; else directly
     bool Knockout = false;
+    // A non-isolated knockout group's initial backdrop: what lay under the group's
+    // picture when it began, at the picture's place; null for any other group.
+    std::shared_ptr<_cairo_surface> Backdrop;
+    // With a backdrop and a blend mode to be laid down in: the alpha of what the group
+    // painted itself (the backdrop left out), a byte per pixel of its picture.
+    std::vector<std::uint8_t> OwnAlpha;
     bool SoftMaskGroup = false;
     double Alpha = 1;
     TPDFSoftMaskStyle MaskStyle;
@@ -227,7 +234,7 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
 
   void ApplyFill(const TPDFFillStyle& Style);
   void ApplyStroke(const TPDFStrokeStyle& Style);
-  // Draws on the bitmap's picture, or on a white surface of its own when Bitmap is null.
+  // Draws on the bitmap's picture, or on a transparent surface of its own when Bitmap is null.
   void AttachSurface(TPDFBitmap* Bitmap, int Width = 0, int Height = 0);
   void UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width = 0, int Height = 0);
   void ReleaseSurface() noexcept;
@@ -247,9 +254,30 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   // ThroughMask.
   void LayDown(double Alpha, bool ThroughMask = true);
   // A paint under a soft mask is drawn on a picture of Bounds and laid down through the
-  // mask; false when no mask is in force.
-  bool BeginMaskedPaint(TPDFRectF Bounds);
-  void EndMaskedPaint(bool Masked);
+  // mask; a paint in a knockout group on a picture of Bounds at full opacity (Alpha, the
+  // paint's own, is set to 1 meanwhile) and then knocked out of the group.
+  struct TPaintScope {
+    bool Masked = false, Knockout = false;
+    double* Alpha = nullptr;
+    double Opacity = 1;
+  };
+  TPaintScope BeginPaint(TPDFRectF Bounds, double* Alpha);
+  void EndPaint(const TPaintScope& Scope);
+  bool InKnockoutGroup() const noexcept { return !FGroups.empty() && FGroups.back().Knockout; }
+  // Composites the object drawn on Picture into the knockout group being drawn: with the
+  // group's initial backdrop instead of what the group painted before, with Opacity, the
+  // blend mode and the soft mask in force, and weighted by the object's shape (the
+  // picture's alpha).
+  void KnockOut(_cairo_pattern* Picture, double Opacity, TPDFBlendMode Mode);
+  // Ends the picture being drawn: knocks it out of the knockout group it lies in, or lays
+  // it down with Alpha.
+  void PopPicture(double Alpha);
+  // Starts a non-isolated knockout group's picture as a copy of what lies under it.
+  void TakeBackdrop(TGroupFrame& Frame, _cairo_surface* Under);
+  // Lays a non-isolated knockout group's picture down: its pixels replace what lay under
+  // it, mixed with that by the group's alpha and soft mask; in a blend mode, what the
+  // group painted itself is laid down in that mode.
+  void LayDownOverBackdrop(const TGroupFrame& Frame);
   TPDFRectF StrokeBounds() const;
   TPDFSoftMask MaskFromPicture(_cairo_pattern* Picture, const TPDFSoftMaskStyle& Style);
   bool AcceptPoint(double X, double Y);

@@ -214,16 +214,75 @@ TEST(TilingPattern, CellsRepeatAtTheirSizeWithThePatternMatrix) {
   }
 }
 
-TEST(TilingPattern, StepsBeyondTheBoxLeaveWhiteGaps) {
-  const TPage p(OnePagePDF("0 0 1 rg 0 0 100 100 re f /Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
-                        {TilingPattern("[0 0 10 10]", "/XStep 20 /YStep 15", "1 0 0 rg 0 0 10 10 re f")}),
-                110, false);
+TEST(TilingPattern, TheBackdropShowsThroughGapsAndUnpaintedCells) {
+  // Cells of 10 points, red in their lower left quarter only, on a blue page; steps of 20
+  // and 15 points leave gaps between them.
+  const std::string cell = "1 0 0 rg 0 0 5 5 re f";
+  const TRGB red{255, 0, 0}, blue{0, 0, 255};
   const auto px = [](double Points) { return static_cast<int>(Points * 110 / 72); };
-  EXPECT_EQ(p.Pixel(px(5), px(95)), (TRGB{255, 0, 0}));
-  EXPECT_EQ(p.Pixel(px(15), px(95)), (TRGB{255, 255, 255}));
-  EXPECT_EQ(p.Pixel(px(25), px(95)), (TRGB{255, 0, 0}));
-  EXPECT_EQ(p.Pixel(px(5), px(88)), (TRGB{255, 255, 255}));  // page y 12: between rows of cells
-  EXPECT_EQ(p.Pixel(px(5), px(80)), (TRGB{255, 0, 0}));      // page y 20: second row
+  struct TCase { const char* What; double X, Y; TRGB Color; } cases[] = {  // page points, y upwards
+      {"painted", 2, 92, red},
+      {"unpainted part of the cell", 7, 92, blue},
+      {"unpainted part of the cell", 2, 97, blue},
+      {"gap between columns", 15, 92, blue},
+      {"next column", 22, 92, red},
+      {"gap between rows", 2, 87, blue},
+      {"next row", 2, 77, red},
+  };
+  // Filling the page repeats the cell; filling only around the first cell paints it once.
+  for (const char* fill : {"0 0 100 100 re f", "0 90 10 10 re f"}) {
+    const TPage p(OnePagePDF(std::string("0 0 1 rg 0 0 100 100 re f /Pattern cs /P scn ") + fill,
+                             "<< /Pattern << /P 5 0 R >> >>",
+                             {TilingPattern("[0 0 10 10]", "/XStep 20 /YStep 15", cell, "/Matrix [1 0 0 1 0 90]")}),
+                  110, false);
+    for (const TCase& c : cases) {
+      const bool once = fill[2] == '9';
+      if (once && (c.X > 10 || c.Y < 90)) continue;
+      EXPECT_EQ(p.Pixel(px(c.X), px(100 - c.Y)), c.Color) << fill << ": " << c.What << " at " << c.X << "," << c.Y;
+    }
+  }
+}
+
+TEST(TilingPattern, CellsDrawnMuchSmallerAverageWithTheirTransparency) {
+  // One-point cells, a quarter red: averaged down before drawing, each page pixel is a
+  // quarter red over the blue backdrop.
+  const TPage p(OnePagePDF("0 0 1 rg 0 0 100 100 re f /Pattern cs /P scn 0 0 100 100 re f", "<< /Pattern << /P 5 0 R >> >>",
+                           {TilingPattern("[0 0 10 10]", "/XStep 10 /YStep 10", "1 0 0 rg 0 0 5 5 re f",
+                                          "/Matrix [0.1 0 0 0.1 0 0]")}),
+                72, false);
+  for (const auto& [x, y] : {std::pair{10, 10}, std::pair{50, 60}})
+    EXPECT_TRUE(Near(p.Pixel(x, y), {64, 0, 191}, 3)) << Show(p.Pixel(x, y));
+}
+
+TEST(TilingPattern, EveryUseOfACellLetsTheBackdropShowWhereItPaintsNothing) {
+  // A blue page painted with a cell red in its left half (or an uncoloured one given
+  // red) by a fill, a stroke and text: some pixels turn red and none white.
+  struct TCase { const char* What; const char* Content; } cases[] = {
+      {"fill", "/Pattern cs /P scn 10 10 80 80 re f"},
+      {"stroke", "/Pattern CS /P SCN 20 w 10 50 m 90 50 l S"},
+      {"text", "BT /Pattern cs /P scn /F 80 Tf 10 20 Td (HM) Tj ET"},
+      {"uncoloured fill", "/CS cs 1 0 0 /U scn 10 10 80 80 re f"},
+  };
+  const std::string half = "1 0 0 rg 0 0 2 4 re f";
+  for (const TCase& c : cases) {
+    const TPage p(OnePagePDF(std::string("0 0 1 rg 0 0 100 100 re f ") + c.Content,
+                             "<< /ColorSpace << /CS [/Pattern /DeviceRGB] >> /Pattern << /P 5 0 R /U 6 0 R >> "
+                             "/Font << /F 7 0 R >> >>",
+                             {TilingPattern("[0 0 4 4]", "/XStep 4 /YStep 4", half),
+                              StreamObject("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4",
+                                           half),
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>"}),
+                  72, false);
+    int reds = 0, lighter = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const TRGB c = p.Pixel(x, y);
+        reds += c == TRGB{255, 0, 0};
+        lighter += c[1] > 0;  // neither red, nor blue, nor a mix of the two
+      }
+    EXPECT_GT(reds, 100) << c.What;
+    EXPECT_EQ(lighter, 0) << c.What;
+  }
 }
 
 TEST(TilingPattern, AFillMeetingOneCellOrNoneLeavesTheBackdrop) {
@@ -303,7 +362,9 @@ TEST(TilingPattern, APatternInAFormLiesInTheFormsSpace) {
   for (int x : {22, 28, 42}) EXPECT_EQ(p.Pixel(x, 80), (TRGB{255, 255, 255})) << "form, x " << x;
   // The page's own fill with the same pattern keeps the page's space: 5-point halves.
   for (int x : {2, 12}) EXPECT_EQ(p.Pixel(x, 20), (TRGB{255, 0, 0})) << "page, x " << x;
-  for (int x : {7, 17}) EXPECT_EQ(p.Pixel(x, 20), (TRGB{255, 255, 255})) << "page, x " << x;
+  EXPECT_EQ(p.Pixel(7, 20), (TRGB{255, 255, 255})) << "page";
+  // Where the page's cell paints nothing the form's red cell below shows.
+  EXPECT_EQ(p.Pixel(17, 20), (TRGB{255, 0, 0})) << "page over form";
   EXPECT_EQ(p.R->FPatterns.size(), 2u);
 }
 

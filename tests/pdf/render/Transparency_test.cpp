@@ -216,6 +216,45 @@ TEST(Groups, IsolationKnockoutAndGroupAlpha) {
   }
 }
 
+TEST(Groups, KnockoutObjectsMeetTheGroupsInitialBackdrop) {
+  // On a yellow page a knockout group paints red over x 0..60, then in the inner state
+  // blue over x 40.5..100 (directly, or as a group of its own G): the blue is composited
+  // with the group's initial backdrop (nothing when isolated, the yellow page when not),
+  // never with the red, which it replaces by its shape: at x 40, half covered, halfway.
+  // S is a soft mask of half coverage.
+  const std::string gs = "/ExtGState << /H << /ca 0.5 >> /M << /BM /Multiply >> /HM << /ca 0.5 /BM /Multiply >> "
+                         "/S << /SMask << /S /Luminosity /G 7 0 R >> >> >>";
+  const std::string res = "<< /XObject << /G 6 0 R >> " + gs + " >>";
+  const std::string blue = "0 0 1 rg 40.5 0 59.5 100 re f";
+  struct TCase { const char* Name; const char* Group; const char* Outer; const char* Inner; const char* Blue; TRGB Red, Overlap, Edge; } kCases[] = {
+      {"isolated, half alpha", "/I true", "", "/H gs", "", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
+      {"non-isolated, half alpha", "", "", "/H gs", "", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
+      {"isolated, multiply", "/I true", "", "/M gs", "", {255, 0, 0}, {0, 0, 255}, {128, 0, 128}},
+      {"non-isolated, multiply", "", "", "/M gs", "", {255, 0, 0}, {0, 0, 0}, {128, 0, 0}},
+      {"non-isolated, multiply at half", "", "", "/HM gs", "", {255, 0, 0}, {128, 128, 0}, {191, 64, 0}},
+      {"inner group at half", "/I true", "", "/H gs", "/G Do", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
+      {"inner paint through a mask", "", "", "/S gs", "", {255, 0, 0}, {128, 128, 128}, {191, 64, 64}},
+      {"isolated group at half", "/I true", "/H gs", "", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
+      {"non-isolated group at half", "", "/H gs", "", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
+      {"non-isolated group through a mask", "", "/S gs", "", "", {255, 128, 0}, {128, 128, 128}, {191, 128, 64}},
+      // laid down in multiply, a non-isolated group shows what it painted itself
+      {"non-isolated group in multiply", "", "/M gs", "", "", {255, 0, 0}, {0, 0, 0}, {128, 0, 0}},
+      {"non-isolated group in multiply, half alpha inside", "", "/M gs", "/H gs", "", {255, 0, 0}, {128, 128, 0}, {191, 64, 0}},
+  };
+  for (const TCase& c : kCases) {
+    const std::string form = std::string("1 0 0 rg 0 0 60 100 re f ") + c.Inner + " " + (*c.Blue ? c.Blue : blue);
+    const TPage p(OnePagePDF(std::string("1 1 0 rg 0 0 100 100 re f ") + c.Outer + " /F Do",
+                             "<< /XObject << /F 5 0 R >> " + gs + " >>",
+                             {Form(form, std::string("<< /S /Transparency /K true ") + c.Group + " >>", res),
+                              Form(blue, "<< /S /Transparency /I true >>"),
+                              Form("0.5 g 0 0 100 100 re f", "<< /S /Transparency >>")}));
+    ExpectNear(p.At(20, 50), c.Red, 2, std::string(c.Name) + " red");
+    ExpectNear(p.At(50, 50), c.Overlap, 2, std::string(c.Name) + " overlap");
+    ExpectNear(p.At(80, 50), c.Overlap, 2, std::string(c.Name) + " blue");
+    ExpectNear(p.At(40, 50), c.Edge, 3, std::string(c.Name) + " edge");
+  }
+}
+
 TEST(Groups, InsideAGroupAlphaAndModeStartAfresh) {
   // The group is laid down at half; its content is not halved once more.
   const std::string res = "<< /XObject << /F 5 0 R >> /ExtGState << /H << /ca 0.5 >> >> >>";
@@ -228,30 +267,34 @@ TEST(Groups, InsideAGroupAlphaAndModeStartAfresh) {
 // --- the device: pictures are released and bounded by the budget -----------------------
 
 TEST(GroupPictures, AreReleasedAndFallBackToDirectPaintingBeyondTheBudget) {
-  TPDFBitmap bitmap(100, 100);
-  for (const std::uint64_t budget : {std::uint64_t{1} << 30, std::uint64_t{1000}}) {
-    TPageBudget page(budget);
-    TPDFPictra canvas;
-    canvas.UseGDIPlusModel(bitmap, TGDIPlusSettings{});
-    TPDFFillStyle red;
-    red.Color = 0x0000FF;
-    for (int i = 0; i < 20; ++i) canvas.BeginGroup({true, false, 0.5});
-    canvas.BeginPath();
-    canvas.MoveTo(0, 0);
-    canvas.AddLineToPath(100, 0);
-    canvas.AddLineToPath(100, 100);
-    canvas.ClosePath();
-    canvas.Fill(red);
-    EXPECT_EQ(canvas.TransparencyBytes() > 0, budget > 1000);
-    for (int i = 0; i < 20; ++i) canvas.EndGroup();
-    EXPECT_EQ(canvas.GroupDepth(), 0u);
-    EXPECT_EQ(canvas.TransparencyBytes(), 0u);
-    canvas.Flush();
-    // laid down at half twenty times over, or painted directly when nothing fits
-    const std::uint8_t* px = bitmap.Row(10) + 3 * 90;
-    EXPECT_EQ(px[2], 255);
-    EXPECT_EQ(px[1] >= 250, budget > 1000) << int(px[1]);
-    EXPECT_EQ(px[1] == 0, budget <= 1000) << int(px[1]);
+  // Isolated groups, and non-isolated knockout groups, which keep their backdrop too.
+  for (const TPDFGroupStyle style : {TPDFGroupStyle{true, false, 0.5}, TPDFGroupStyle{false, true, 0.5}}) {
+    for (const std::uint64_t budget : {std::uint64_t{1} << 30, std::uint64_t{1000}}) {
+      SCOPED_TRACE(style.Knockout ? "knockout" : "isolated");
+      TPDFBitmap bitmap(100, 100);
+      TPageBudget page(budget);
+      TPDFPictra canvas;
+      canvas.UseGDIPlusModel(bitmap, TGDIPlusSettings{});
+      TPDFFillStyle red;
+      red.Color = 0x0000FF;
+      for (int i = 0; i < 20; ++i) canvas.BeginGroup(style);
+      canvas.BeginPath();
+      canvas.MoveTo(0, 0);
+      canvas.AddLineToPath(100, 0);
+      canvas.AddLineToPath(100, 100);
+      canvas.ClosePath();
+      canvas.Fill(red);
+      EXPECT_EQ(canvas.TransparencyBytes() > 0, budget > 1000);
+      for (int i = 0; i < 20; ++i) canvas.EndGroup();
+      EXPECT_EQ(canvas.GroupDepth(), 0u);
+      EXPECT_EQ(canvas.TransparencyBytes(), 0u);
+      canvas.Flush();
+      // laid down at half twenty times over, or painted directly when nothing fits
+      const std::uint8_t* px = bitmap.Row(10) + 3 * 90;
+      EXPECT_EQ(px[2], 255);
+      EXPECT_EQ(px[1] >= 250, budget > 1000) << int(px[1]);
+      EXPECT_EQ(px[1] == 0, budget <= 1000) << int(px[1]);
+    }
   }
 }
 
