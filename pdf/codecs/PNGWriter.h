@@ -83,6 +83,7 @@ class TPNGBandWriter final : public TBandWriter {
  public:
   void Start(int Width, int Height, double DPI) override;
   void Write(const TPDFBitmap& Band) override;
+  void WriteWords(const TWordBand& Band) override;
   bool Finish(std::string& Out) override;
 
  private:
