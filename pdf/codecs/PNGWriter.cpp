@@ -101,8 +101,11 @@ void PutImage(std::string& Out, std::string_view Packed) {
 
 // The image data as one zlib stream, fed a row at a time: the filtered picture never
 // exists whole, only its compressed form (the same bytes a one-shot compression gives).
+// Level 2 matches no more than the default's lazy search does, and so takes half its
+// time; on rendered pages its files are as small, give or take a tenth (text pages come
+// out smaller, having long runs of white that the quick matcher takes whole).
 TPNGRowDeflater::TPNGRowDeflater() : FZ(std::make_unique<z_stream>()) {
-  if (deflateInit(FZ.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();  // its only failure here
+  if (deflateInit(FZ.get(), kPNGImageDataLevel) != Z_OK) throw std::bad_alloc();  // its only failure here
 }
 
 TPNGRowDeflater::~TPNGRowDeflater() { deflateEnd(FZ.get()); }
