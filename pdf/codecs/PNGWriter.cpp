@@ -101,9 +101,9 @@ void PutImage(std::string& Out, std::string_view Packed) {
 
 // The image data as one zlib stream, fed a row at a time: the filtered picture never
 // exists whole, only its compressed form (the same bytes a one-shot compression gives).
-// Level 2 matches no more than the default's lazy search does, and so takes half its
-// time; on rendered pages its files are as small, give or take a tenth (text pages come
-// out smaller, having long runs of white that the quick matcher takes whole).
+// Level 2 takes the first good match where the default level searches on and defers
+// matches: half the time, and on rendered pages files as small give or take a tenth (text
+// pages, mostly long runs of white, come out smaller).
 TPNGRowDeflater::TPNGRowDeflater() : FZ(std::make_unique<z_stream>()) {
   if (deflateInit(FZ.get(), kPNGImageDataLevel) != Z_OK) throw std::bad_alloc();  // its only failure here
 }
