@@ -43,6 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (Out.size() > kMaxOutput + rastelle::limits::kMaxPredictorRowBytes) std::abort();
   if (rastelle::IsImageFilter(Kind) && Out != Body) std::abort();
 
+  // The size a caller expects, right, wrong or hostile, changes no byte of the result.
+  if (Kind == rastelle::fkFlate && (Data[6] & 6) != 0) {
+    const std::size_t kExpected[4] = {0, 1, Out.size(), std::size_t{1} << 30};
+    const std::size_t Expected = (Data[6] & 8) ? Out.size() * 2 + 1 : kExpected[(Data[6] >> 1) & 3];
+    if (rastelle::DecodeFilter(Kind, Body, Params, kMaxOutput, Expected) != Out) std::abort();
+  }
+
   // Whatever the engine writes, it reads back unchanged.
   if (Data[0] & 0x80) {
     if (rastelle::FlateDecode(rastelle::FlateEncode(Body)) != Body) std::abort();

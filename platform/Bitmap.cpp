@@ -1,5 +1,7 @@
 #include "platform/Bitmap.h"
 
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 
 namespace rastelle {
@@ -20,6 +22,25 @@ void TPDFBitmap::Fill(std::uint8_t Blue, std::uint8_t Green, std::uint8_t Red) n
       p[1] = Green;
       p[2] = Red;
     }
+  }
+}
+
+// Four pixels become three 32-bit stores.
+void PackWordRow(const std::uint32_t* Src, std::uint8_t* Dst, int Width) noexcept {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= Width; x += 4, Src += 4, Dst += 12) {
+      const std::uint32_t P0 = Src[0], P1 = Src[1], P2 = Src[2], P3 = Src[3];
+      const std::uint32_t Words[3] = {(P0 & 0xFFFFFFu) | (P1 << 24), ((P1 >> 8) & 0xFFFFu) | (P2 << 16),
+                                      ((P2 >> 16) & 0xFFu) | (P3 << 8)};
+      std::memcpy(Dst, Words, sizeof Words);
+    }
+  }
+  for (; x < Width; ++x, ++Src, Dst += 3) {
+    const std::uint32_t P = *Src;
+    Dst[0] = static_cast<std::uint8_t>(P);
+    Dst[1] = static_cast<std::uint8_t>(P >> 8);
+    Dst[2] = static_cast<std::uint8_t>(P >> 16);
   }
 }
 

@@ -39,4 +39,8 @@ class TPDFBitmap {
   std::vector<std::uint8_t> FPixels;
 };
 
+// One row of 32-bit x8r8g8b8 words (blue in the low byte, the top byte unused: the
+// drawing surface's layout) as the bitmap's packed blue, green, red bytes.
+void PackWordRow(const std::uint32_t* Src, std::uint8_t* Dst, int Width) noexcept;
+
 }  // namespace rastelle

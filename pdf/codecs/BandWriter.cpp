@@ -6,6 +6,12 @@
 
 namespace rastelle {
 
+void TBandWriter::WriteWords(const TWordBand& Band) {
+  TPDFBitmap Packed(Band.Width, Band.Height);
+  for (int Y = 0; Y < Band.Height; ++Y) PackWordRow(Band.Row(Y), Packed.Row(Y), Band.Width);
+  Write(Packed);
+}
+
 std::unique_ptr<TBandWriter> MakeBandWriter(TRenderOption Option, int MonoThreshold) {
   switch (Option) {
     case roBMP: return std::make_unique<TBMPBandWriter>();

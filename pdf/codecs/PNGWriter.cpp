@@ -62,6 +62,19 @@ void FilteredRow(const std::uint8_t* P, int Width, const std::uint8_t* AlphaRow,
   }
 }
 
+// The same row from a drawing surface's x8r8g8b8 words.
+void FilteredWordRow(const std::uint32_t* P, int Width, std::string& Row) {
+  Row.resize(1 + static_cast<std::size_t>(Width) * 3);
+  char* Out = Row.data();
+  *Out++ = 0;  // filter None
+  for (int X = 0; X < Width; ++X) {
+    const std::uint32_t W = P[X];
+    *Out++ = static_cast<char>(W >> 16);
+    *Out++ = static_cast<char>(W >> 8);
+    *Out++ = static_cast<char>(W);
+  }
+}
+
 // The signature and the chunks before the optional ones.
 void PutHeader(std::string& Out, int Width, int Height, bool HasAlpha, int DPI) {
   Out.append(kSignature, sizeof kSignature);
@@ -88,8 +101,11 @@ void PutImage(std::string& Out, std::string_view Packed) {
 
 // The image data as one zlib stream, fed a row at a time: the filtered picture never
 // exists whole, only its compressed form (the same bytes a one-shot compression gives).
+// Level 2 takes the first good match where the default level searches on and defers
+// matches: half the time, and on rendered pages files as small give or take a tenth (text
+// pages, mostly long runs of white, come out smaller).
 TPNGRowDeflater::TPNGRowDeflater() : FZ(std::make_unique<z_stream>()) {
-  if (deflateInit(FZ.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw std::bad_alloc();  // its only failure here
+  if (deflateInit(FZ.get(), kPNGImageDataLevel) != Z_OK) throw std::bad_alloc();  // its only failure here
 }
 
 TPNGRowDeflater::~TPNGRowDeflater() { deflateEnd(FZ.get()); }
@@ -180,6 +196,13 @@ void TPNGBandWriter::Start(int Width, int Height, double DPI) {
 void TPNGBandWriter::Write(const TPDFBitmap& Band) {
   for (int Y = 0; Y < Band.Height(); ++Y) {
     FilteredRow(Band.Row(Y), Band.Width(), nullptr, 0, FRow);
+    FDeflater.Add(FRow);
+  }
+}
+
+void TPNGBandWriter::WriteWords(const TWordBand& Band) {
+  for (int Y = 0; Y < Band.Height; ++Y) {
+    FilteredWordRow(Band.Row(Y), Band.Width, FRow);
     FDeflater.Add(FRow);
   }
 }

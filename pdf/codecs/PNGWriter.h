@@ -1,6 +1,6 @@
 #pragma once
 // Our own PNG encoder for the page bitmap: 8-bit RGB (RGBA with an alpha mask), every row
-// with filter byte 0, the whole image deflated in one call into a single IDAT chunk.
+// with filter byte 0, the whole image deflated at kPNGImageDataLevel into a single IDAT chunk.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +13,9 @@
 struct z_stream_s;
 
 namespace rastelle {
+
+// The zlib level of the image data (the colour profile takes the default).
+inline constexpr int kPNGImageDataLevel = 2;
 
 class TPNGWriter {
  public:
@@ -83,6 +86,7 @@ class TPNGBandWriter final : public TBandWriter {
  public:
   void Start(int Width, int Height, double DPI) override;
   void Write(const TPDFBitmap& Band) override;
+  void WriteWords(const TWordBand& Band) override;
   bool Finish(std::string& Out) override;
 
  private:

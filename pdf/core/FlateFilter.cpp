@@ -56,16 +56,29 @@ std::size_t InitialInflateSize(std::size_t InputSize, std::size_t MaxOutput) {
   return std::min(std::max(kMinimum, InputSize * Factor), MaxOutput);
 }
 
+// The buffer for an expected size: a byte more lets zlib report the stream's end without
+// the buffer growing for it. A size the data cannot reach (deflate packs at most 1032 bytes
+// into one) or a very large one is not taken on trust: damaged data claiming a huge
+// picture would otherwise allocate it before the first byte is inflated.
+std::size_t FirstBufferFor(std::size_t ExpectedOutput, std::size_t InputSize, std::size_t MaxOutput) {
+  constexpr std::size_t kMostPerInputByte = 1032;
+  constexpr std::size_t kMostTrusted = 64u << 20;
+  const std::size_t Reachable = InputSize > kMostTrusted / kMostPerInputByte ? kMostTrusted : InputSize * kMostPerInputByte;
+  constexpr std::size_t kLeast = 1024;  // the buffer grows by doubling: it must not be empty
+  return std::min(std::max(std::min({ExpectedOutput + 1, Reachable, kMostTrusted}), kLeast), MaxOutput);
+}
+
 }  // namespace
 
-std::string FlateDecode(std::string_view Data, std::size_t MaxOutput) {
+std::string FlateDecode(std::string_view Data, std::size_t MaxOutput, std::size_t ExpectedOutput) {
   std::string Out;
   TZStream Z(true);
   if (!Z.Start()) return Out;
   std::size_t Fed = 0;
   FeedInput(*Z, Data, Fed);
   std::size_t Produced = 0;
-  Out.resize(InitialInflateSize(Data.size(), MaxOutput));
+  Out.resize(ExpectedOutput > 0 ? FirstBufferFor(ExpectedOutput, Data.size(), MaxOutput)
+                                : InitialInflateSize(Data.size(), MaxOutput));
   for (;;) {
     if (Produced == Out.size()) {
       if (Out.size() >= MaxOutput) break;  // bound reached: keep what was inflated

@@ -46,13 +46,13 @@ std::string DecodeFilter(TFilterKind Kind, std::string_view Data, const TFilterP
 }
 
 std::string DecodeFilter(TFilterKind Kind, std::string_view Data, const TFilterParams& Params,
-                         std::size_t MaxOutput) {
+                         std::size_t MaxOutput, std::size_t ExpectedOutput) {
   // Running out of memory is the one failure the decoders can meet; a filter reports it
   // as data that could not be decoded, like any other damage.
   try {
     switch (Kind) {
       case fkFlate:
-        return UndoPredictor(FlateDecode(Data, MaxOutput), Params);
+        return UndoPredictor(FlateDecode(Data, MaxOutput, ExpectedOutput), Params);
       case fkLZW:
         return UndoPredictor(LZWDecode(Data, Params.EarlyChange != 0, MaxOutput), Params);
       case fkASCII85:

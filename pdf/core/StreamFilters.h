@@ -47,16 +47,19 @@ bool IsImageFilter(TFilterKind Kind);
 // Decodes Data through one general filter, predictor included. Never throws: damaged data
 // yields what could be decoded. Image filters, Crypt and unknown kinds return Data unchanged.
 std::string DecodeFilter(TFilterKind Kind, std::string_view Data, const TFilterParams& Params);
-// The same with an explicit bound on the decoded size (before a predictor pads the last row).
+// The same with an explicit bound on the decoded size (before a predictor pads the last row),
+// and the size the caller expects (0: unknown), which Flate allocates at once.
 std::string DecodeFilter(TFilterKind Kind, std::string_view Data, const TFilterParams& Params,
-                         std::size_t MaxOutput);
+                         std::size_t MaxOutput, std::size_t ExpectedOutput = 0);
 
 // --- one filter each (no predictor unless the name says so) --------------------------
 
 // zlib inflate. Stops at the end of the compressed stream, at the end of the input, at a
 // data error or a preset-dictionary request, or at MaxOutput; the bytes inflated so far are
-// the result. Only a failure of zlib itself (out of memory) gives an empty result.
-std::string FlateDecode(std::string_view Data, std::size_t MaxOutput = limits::kMaxDecodedStreamBytes);
+// the result. Only a failure of zlib itself (out of memory) gives an empty result. An
+// ExpectedOutput (0: unknown) that is right saves growing the result as it fills.
+std::string FlateDecode(std::string_view Data, std::size_t MaxOutput = limits::kMaxDecodedStreamBytes,
+                        std::size_t ExpectedOutput = 0);
 // zlib deflate at the default level, for streams the engine writes.
 std::string FlateEncode(std::string_view Data);
 

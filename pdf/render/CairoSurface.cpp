@@ -1,6 +1,5 @@
 #include "pdf/render/CairoSurface.h"
 
-#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -28,26 +27,6 @@ cairo_surface_t* NewSurface(cairo_format_t Format, int W, int H) {
   AdviseLargePages(cairo_image_surface_get_data(S),
                    static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(H));
   return S;
-}
-
-// One row of xRGB words (memory order B, G, R, x on little-endian machines) to packed
-// B, G, R bytes: four pixels become three 32-bit stores.
-void PackRow(const std::uint32_t* Src, std::uint8_t* Dst, int Width) {
-  int x = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; x + 4 <= Width; x += 4, Src += 4, Dst += 12) {
-      const std::uint32_t P0 = Src[0], P1 = Src[1], P2 = Src[2], P3 = Src[3];
-      StorePixelWord(Dst, (P0 & 0xFFFFFFu) | (P1 << 24));
-      StorePixelWord(Dst + 4, ((P1 >> 8) & 0xFFFFu) | (P2 << 16));
-      StorePixelWord(Dst + 8, ((P2 >> 16) & 0xFFu) | (P3 << 8));
-    }
-  }
-  for (; x < Width; ++x, ++Src, Dst += 3) {
-    const std::uint32_t P = *Src;
-    Dst[0] = static_cast<std::uint8_t>(P);
-    Dst[1] = static_cast<std::uint8_t>(P >> 8);
-    Dst[2] = static_cast<std::uint8_t>(P >> 16);
-  }
 }
 
 inline bool InKey(std::uint32_t B, std::uint32_t G, std::uint32_t R, const TPDFColorKeyRange& K) {
@@ -111,7 +90,7 @@ void CopySurfaceToBitmap(cairo_surface_t* Surface, TPDFBitmap& Bitmap) noexcept 
   const std::uint8_t* Data = cairo_image_surface_get_data(Surface);
   const int Stride = cairo_image_surface_get_stride(Surface);
   for (int y = 0; y < Bitmap.Height(); ++y)
-    PackRow(reinterpret_cast<const std::uint32_t*>(Data + static_cast<std::size_t>(y) * Stride), Bitmap.Row(y),
+    PackWordRow(reinterpret_cast<const std::uint32_t*>(Data + static_cast<std::size_t>(y) * Stride), Bitmap.Row(y),
             Bitmap.Width());
 }
 

@@ -245,6 +245,14 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
     limit = (limit << doublings) + 65536;
     return static_cast<std::size_t>(std::min<std::uint64_t>(limit, limits::kMaxDecodedStreamBytes));
   };
+  // The last filter that decodes gives the samples, whose size is known (with a tag byte
+  // a row for the PNG predictors); the sizes of earlier stages are not.
+  auto expectedOutput = [&](std::size_t Index, const TFilterParams& Params) -> std::size_t {
+    for (std::size_t j = Index + 1; j < kinds.size(); ++j)
+      if (kinds[j] != fkCrypt && kinds[j] != fkUnknown) return 0;
+    const std::uint64_t tags = Params.Predictor >= 10 ? std::uint64_t(std::max(FHeight, 0)) : 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(rawNeed + tags, limits::kMaxDecodedStreamBytes));
+  };
   for (std::size_t i = 0; i < filters.size(); ++i) {
     if (!PDFResolveAs<TPDFName>(filters[i])) continue;
     const TFilterKind kind = kinds[i];
@@ -253,7 +261,8 @@ void TPDFImageDecoder::Decode(TPDFDictionary& Dict, std::string Data, bool Inlin
     if (kind == fkJPX) return DecodeJPXData(Data);
     if (kind == fkCCITTFax || kind == fkJBIG2) return DecodeBilevel(Data, kind == fkJBIG2, p);
     if (kind == fkCrypt || kind == fkUnknown) continue;
-    Data = DecodeFilter(kind, Data, FilterParams(p), outputLimit(i));
+    const TFilterParams params = FilterParams(p);
+    Data = DecodeFilter(kind, Data, params, outputLimit(i), expectedOutput(i, params));
   }
   DecodeRaw(Data);
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include <cairo.h>
+
 #include "pdf/codecs/BandWriter.h"
 #include "pdf/core/PDFDocument.h"
 #include "pdf/core/PDFPageTree.h"
@@ -225,24 +227,52 @@ bool TPDFRenderer::RenderInBands(TBandWriter& Writer) {
     // Everything a band decodes and draws is freed before the next band is made.
     const TPageBudgetRewind bandMemory;
     if (!ChargeSurface(pw, height)) return false;
-    // The bands but the last are alike: one bitmap, whitened again, saves faulting in
-    // fresh memory for each.
-    if (FBitmap.Width() == pw && FBitmap.Height() == height) {
-      std::fill(FBitmap.Pixels().begin(), FBitmap.Pixels().end(), std::uint8_t{0xFF});
-    } else {
-      FBitmap = TPDFBitmap();
-      FBitmap = TPDFBitmap(static_cast<int>(pw), static_cast<int>(height));
-    }
-    FMaxX = FBitmap.Width();
-    FMaxY = FBitmap.Height();
+    FMaxX = static_cast<int>(pw);
+    FMaxY = static_cast<int>(height);
     BuildCanvasMatrix(visible, rotation, w, h, top);
     FNestedContentBytes = 0;
     FCellPixelBudget.reset();
-    DrawOnBitmap(visible, rotation);
+    if (FExternalDevice) {
+      FBitmap = TPDFBitmap();
+      FBitmap = TPDFBitmap(FMaxX, FMaxY);
+      DrawOnBitmap(visible, rotation);
+      Writer.Write(FBitmap);
+    } else {
+      DrawBandForWriter(h, Writer);
+    }
     ClearCachedResources();
-    Writer.Write(FBitmap);
   }
   return true;
+}
+
+namespace {
+
+struct TSurfaceRelease {
+  void operator()(cairo_surface_t* S) const noexcept { cairo_surface_destroy(S); }
+};
+
+}  // namespace
+
+// The band is drawn on the canvas's own surface, which the writer reads as it is: a
+// bitmap beside it would cost a copy each way and fresh memory to fault in.
+void TPDFRenderer::DrawBandForWriter(double PageHeight, TBandWriter& Writer) {
+  auto canvas = std::make_unique<TPDFPictra>();
+  TPDFPictra& picture = *canvas;
+  picture.BeginBlankPage(FMaxX, FMaxY, FSettings.Drawing, PageHeight);
+  FOwnDevice = std::move(canvas);
+  FDevice = FOwnDevice.get();
+  StartMatrix = CanvasMat;
+  RunPage();
+  FDevice->EndPage();
+  const std::unique_ptr<cairo_surface_t, TSurfaceRelease> surface(picture.TakeSurface());
+  FDevice = nullptr;
+  FOwnDevice.reset();
+  if (!surface) {  // too large for cairo: the band stays white, as an undrawn bitmap
+    Writer.Write(TPDFBitmap(FMaxX, FMaxY));
+    return;
+  }
+  Writer.WriteWords({cairo_image_surface_get_data(surface.get()),
+                     static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get())), FMaxX, FMaxY});
 }
 
 void TPDFRenderer::DrawOnBitmap(const TPDFBox& Box, int Rotation) {

@@ -136,6 +136,9 @@ class TPDFRenderer final : private TPDFRunContext {
   // Draws the page on FBitmap, set up with CanvasMat, on a device of its own (or the
   // external one).
   void DrawOnBitmap(const TPDFBox& Box, int Rotation);
+  // Draws the band FMaxX × FMaxY, set up with CanvasMat, on a canvas of its own and hands
+  // its surface to Writer.
+  void DrawBandForWriter(double PageHeight, TBandWriter& Writer);
   // Render for rdEPS: page space as it is, the box as the bounding box, every drawing
   // operation into FEPS.
   // A page whose drawing mixes paints (alpha, blend modes, soft masks) is written as a

@@ -68,7 +68,7 @@ TEST(PNGWriter, SignatureHeaderAndResolutionBytes) {
   EXPECT_TRUE(C[3].Data.empty());
 }
 
-TEST(PNGWriter, OneIDATHoldingFilterNoneRowsDeflatedAtLevelSix) {
+TEST(PNGWriter, OneIDATHoldingFilterNoneRowsDeflatedAtTheImageDataLevel) {
   // Noise does not compress, so the IDAT is large; it must still be a single chunk.
   std::uint32_t Seed = 1;
   const TPDFBitmap Noise = test::MakeBitmap(400, 300, [&](int, int) { return (Seed = Seed * 1103515245u + 12345u) >> 8; });
@@ -89,7 +89,7 @@ TEST(PNGWriter, OneIDATHoldingFilterNoneRowsDeflatedAtLevelSix) {
   std::string Expected(compressBound(Filtered.size()), '\0');
   uLongf Size = Expected.size();
   ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(Expected.data()), &Size,
-                      reinterpret_cast<const Bytef*>(Filtered.data()), Filtered.size(), 6),
+                      reinterpret_cast<const Bytef*>(Filtered.data()), Filtered.size(), kPNGImageDataLevel),
             Z_OK);
   Expected.resize(Size);
   EXPECT_EQ(C[2].Data, Expected);

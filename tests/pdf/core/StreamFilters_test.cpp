@@ -117,6 +117,21 @@ TEST(Flate, InflatesWholeStreams) {
   EXPECT_EQ(FlateDecode(Deflate(Zeros, 9)), Zeros);
 }
 
+TEST(Flate, AnExpectedSizeRightOrWrongGivesTheSameBytes) {
+  const std::string Text = SampleText(300000), Zeros(8u << 20, '\0');
+  for (const std::string* Original : {&Text, &Zeros}) {
+    const std::string Packed = Deflate(*Original, 9);
+    const std::size_t Size = Original->size();
+    for (std::size_t Expected : {Size, Size - 1, Size + 1, Size / 3, Size * 3, std::size_t{1}, ~std::size_t{0} - 1})
+      EXPECT_TRUE(FlateDecode(Packed, limits::kMaxDecodedStreamBytes, Expected) == *Original) << Size << " " << Expected;
+    // The bound holds whatever is expected.
+    EXPECT_EQ(FlateDecode(Packed, 1000, Size).size(), 1000u);
+    EXPECT_EQ(FlateDecode(Packed, 0, Size), "");
+  }
+  // Damaged data claiming a large picture inflates what it holds.
+  EXPECT_EQ(FlateDecode("not zlib at all", limits::kMaxDecodedStreamBytes, 1u << 30), "");
+}
+
 TEST(Flate, DamagedStreamsKeepWhatWasInflated) {
   const std::string Text = SampleText(200000);
   const std::string Packed = Deflate(Text);

@@ -1,12 +1,15 @@
-// A page drawn in bands gives the file of the page drawn whole: paths, strokes, text, a
-// clip, a transparent fill and pictures all cross band edges.
+// A page drawn in bands gives the file of the page drawn whole on a bitmap: paths,
+// strokes, text, a clip, a transparent fill and pictures all cross band edges.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "pdf/codecs/BMPWriter.h"
+#include "pdf/codecs/RasterWriters.h"
 #include "pdf/core/PDFDocument.h"
+#include "pdf/core/PDFPageTree.h"
+#include "pdf/render/PDFRenderer.h"
 #include "pdf/render/RenderDriver.h"
 #include "tests/support/MiniPDF.h"
 
@@ -64,6 +67,19 @@ std::string Render(const std::string& Pdf, TRenderOption Option, double DPI, std
   return out;
 }
 
+// The page drawn whole on the renderer's bitmap, then written.
+std::string RenderOnBitmap(const std::string& Pdf, TRenderOption Option, double DPI) {
+  TPDFDocument doc;
+  doc.LoadFromString(Pdf, "");
+  TPDFRenderer renderer(doc);
+  renderer.FSettings.DPI = DPI;
+  renderer.FPageDict = doc.PageTree().GetPage(1);
+  std::string out;
+  EXPECT_TRUE(renderer.Render()) << renderer.FErrorDesc;
+  EXPECT_TRUE(WriteRasterImage(Option, renderer.FBitmap, DPI, 75, 0, out));
+  return out;
+}
+
 struct TCase {
   std::string PageExtra;
   double DPI;
@@ -77,6 +93,7 @@ TEST(BandedRender, EveryBandWriterGivesTheWholePagesBytes) {
     for (TRenderOption option : {roPNG, roBMP, roTIFF, roTIFFMono}) {
       const std::string whole = Render(pdf, option, c.DPI, limits::kMaxBandSurfaceBytes);
       ASSERT_FALSE(whole.empty());
+      EXPECT_TRUE(RenderOnBitmap(pdf, option, c.DPI) == whole) << "option " << option << " dpi " << c.DPI;
       EXPECT_TRUE(Render(pdf, option, c.DPI, c.BandBytes) == whole)
           << "option " << option << " dpi " << c.DPI << " " << c.PageExtra << " band bytes " << c.BandBytes;
     }
