@@ -201,8 +201,8 @@ void TPDFType1Decoder::SetFontMatrix(std::span<const double> V) {
   if (V.size() != 6 || V[0] == 0) return;
   std::array<double, 6> M{};
   for (std::size_t I = 0; I < 6; ++I) {
-    if (!std::isfinite(V[I])) return;
     M[I] = V[I] * 1000;
+    if (!std::isfinite(M[I])) return;
   }
   // A uniform scale is what FontMatrixScaling already says.
   if (M[1] == 0 && M[2] == 0 && M[3] == M[0] && M[4] == 0 && M[5] == 0) return;
