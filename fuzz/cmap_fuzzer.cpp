@@ -23,14 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   for (const auto* Ranges : {&C->FBFRanges, &C->FCIDRanges, &C->FCodespaceRanges}) {
     for (const auto& R : *Ranges) {
       for (std::uint32_t Code : {R.StartCode, R.EndCode, R.StartCode + 1, R.EndCode - 1}) {
-        L.ResourceCMapGetValue(Id, Code);
+        L.ResourceCMapGetValue(Id, Code, R.CodeSize);
         TCMapUnits Units{};
         C->GetValue(Code, Units);
+        C->GetValue(Code, Units, 1 + static_cast<int>(Code % 4));
       }
       if (++Probes > 4096) break;
     }
   }
-  std::vector<std::uint16_t> Codes;
+  std::vector<TCMapCode> Codes;
   L.ResourceCMapCodeSplit(Id, Text.substr(0, 256), Codes);
   if (C->FUseCMap >= 0) L.ResourceCMapCodeSplit(C->FUseCMap, Text.substr(0, 64), Codes);
   return 0;

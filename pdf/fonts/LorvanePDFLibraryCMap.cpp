@@ -30,60 +30,84 @@ int BFValue(const TLorvanePDFLibraryCMapRange& R, std::uint32_t Code, TCMapUnits
 // heap ordered by their position in the list, ranges that ended leave it, and the top of
 // the heap answers the codes up to the next boundary.
 TLorvanePDFLibraryCMap::TRangeIndex TLorvanePDFLibraryCMap::MakeIndex(
-    const std::vector<TLorvanePDFLibraryCMapRange>& Ranges) {
+    const std::vector<TLorvanePDFLibraryCMapRange>& Ranges, bool BySize) {
+  auto Key = [&](std::uint32_t I, std::uint32_t Code) {
+    return (BySize ? std::uint64_t{Ranges[I].CodeSize} << 32 : 0) | Code;
+  };
+  auto StartKey = [&](std::uint32_t I) { return Key(I, Ranges[I].StartCode); };
+  auto EndKey = [&](std::uint32_t I) { return Key(I, Ranges[I].EndCode); };
   std::vector<std::uint32_t> ByStart;
   std::vector<std::uint64_t> Bounds;
   for (std::uint32_t I = 0; I < Ranges.size(); ++I) {
     if (Ranges[I].StartCode > Ranges[I].EndCode) continue;
     ByStart.push_back(I);
-    Bounds.push_back(Ranges[I].StartCode);
-    Bounds.push_back(std::uint64_t{Ranges[I].EndCode} + 1);
+    Bounds.push_back(StartKey(I));
+    Bounds.push_back(EndKey(I) + 1);
   }
   std::stable_sort(ByStart.begin(), ByStart.end(),
-                   [&](std::uint32_t A, std::uint32_t B) { return Ranges[A].StartCode < Ranges[B].StartCode; });
+                   [&](std::uint32_t A, std::uint32_t B) { return StartKey(A) < StartKey(B); });
   std::sort(Bounds.begin(), Bounds.end());
   Bounds.erase(std::unique(Bounds.begin(), Bounds.end()), Bounds.end());
 
   TRangeIndex Index;
+  Index.BySize = BySize;
   std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> Active;
   std::size_t Next = 0;
   for (std::size_t B = 0; B + 1 < Bounds.size(); ++B) {
     const std::uint64_t From = Bounds[B];
-    while (Next < ByStart.size() && Ranges[ByStart[Next]].StartCode == From) Active.push(ByStart[Next++]);
-    while (!Active.empty() && Ranges[Active.top()].EndCode < From) Active.pop();
+    while (Next < ByStart.size() && StartKey(ByStart[Next]) == From) Active.push(ByStart[Next++]);
+    while (!Active.empty() && EndKey(Active.top()) < From) Active.pop();
     if (Active.empty()) continue;
-    const auto Start = static_cast<std::uint32_t>(From);
-    const auto End = static_cast<std::uint32_t>(Bounds[B + 1] - 1);
+    const std::uint64_t End = Bounds[B + 1] - 1;
     auto& Segs = Index.Segments;
-    if (!Segs.empty() && Segs.back().Range == Active.top() && std::uint64_t{Segs.back().End} + 1 == From)
+    if (!Segs.empty() && Segs.back().Range == Active.top() && Segs.back().End + 1 == From)
       Segs.back().End = End;
     else
-      Segs.push_back({Start, End, Active.top()});
+      Segs.push_back({From, End, Active.top()});
   }
   Index.BuiltFor = Ranges.size();
   return Index;
 }
 
-void TLorvanePDFLibraryCMap::BuildLookupIndex() {
-  FCIDIndex = MakeIndex(FCIDRanges);
-  FBFIndex = MakeIndex(FBFRanges);
+bool TLorvanePDFLibraryCMap::MixedSizes(std::uint8_t Sizes) {
+  const unsigned Lengths = Sizes & 0x1Eu;  // sizes 1..4; decimal-written codes have none
+  return (Lengths & (Lengths - 1)) != 0;
 }
 
+void TLorvanePDFLibraryCMap::BuildLookupIndex() {
+  FCIDIndex = MakeIndex(FCIDRanges, false);
+  FBFIndex = MakeIndex(FBFRanges, false);
+  // Only CMaps that map codes of several lengths need the lengths told apart.
+  FCIDSizedIndex = MixedSizes(FCIDSizes) ? MakeIndex(FCIDRanges, true) : TRangeIndex{};
+  FBFSizedIndex = MixedSizes(FBFSizes) ? MakeIndex(FBFRanges, true) : TRangeIndex{};
+}
+
+// CodeSize -1 matches ranges of any code size.
 const TLorvanePDFLibraryCMapRange* TLorvanePDFLibraryCMap::FindRange(
-    const std::vector<TLorvanePDFLibraryCMapRange>& Ranges, const TRangeIndex& Index, std::uint32_t Code) const {
+    const std::vector<TLorvanePDFLibraryCMapRange>& Ranges, const TRangeIndex& Index, std::uint32_t Code,
+    int CodeSize) {
   if (Index.BuiltFor != Ranges.size()) {
     for (const auto& R : Ranges)
-      if (R.StartCode <= Code && Code <= R.EndCode) return &R;
+      if ((CodeSize < 0 || R.CodeSize == CodeSize) && R.StartCode <= Code && Code <= R.EndCode) return &R;
     return nullptr;
   }
-  const auto It = std::upper_bound(Index.Segments.begin(), Index.Segments.end(), Code,
-                                   [](std::uint32_t C, const TSegment& S) { return C < S.Start; });
+  const std::uint64_t Key = (Index.BySize ? std::uint64_t(CodeSize) << 32 : 0) | Code;
+  const auto It = std::upper_bound(Index.Segments.begin(), Index.Segments.end(), Key,
+                                   [](std::uint64_t K, const TSegment& S) { return K < S.Start; });
   if (It == Index.Segments.begin()) return nullptr;
   const TSegment& S = *(It - 1);
-  return Code <= S.End ? &Ranges[S.Range] : nullptr;
+  return Key <= S.End ? &Ranges[S.Range] : nullptr;
 }
 
-int TLorvanePDFLibraryCMap::GetValue(std::uint32_t Code, TCMapUnits& Result) const {
+const TLorvanePDFLibraryCMapRange* TLorvanePDFLibraryCMap::Lookup(const TRangeSet& Set, std::uint32_t Code,
+                                                                  int CodeSize) {
+  const bool BySize = CodeSize > 0 && CodeSize <= 4 && MixedSizes(Set.Sizes) && (Set.Sizes >> CodeSize & 1u);
+  if (!BySize) return FindRange(Set.Ranges, Set.ByValue, Code, -1);
+  if (const auto* R = FindRange(Set.Ranges, Set.BySize, Code, CodeSize)) return R;
+  return FindRange(Set.Ranges, Set.BySize, Code, 0);
+}
+
+int TLorvanePDFLibraryCMap::GetValue(std::uint32_t Code, TCMapUnits& Result, int CodeSize) const {
   if (FIdentityMapping) {
     if (Code > 0xFFFF) return -1;
     Result = {static_cast<std::uint16_t>(Code), 0, 0, 0};
@@ -93,10 +117,10 @@ int TLorvanePDFLibraryCMap::GetValue(std::uint32_t Code, TCMapUnits& Result) con
   // CMapType 1, an encoding CMap without CMapType) is answered from what it carries.
   const bool UseCID = FCMapType == cmapGIDToCID ? !FCIDRanges.empty() : FBFRanges.empty();
   if (UseCID) {
-    const auto* R = FindRange(FCIDRanges, FCIDIndex, Code);
+    const auto* R = Lookup({FCIDRanges, FCIDIndex, FCIDSizedIndex, FCIDSizes}, Code, CodeSize);
     return R ? CIDValue(*R, Code, Result) : -1;
   }
-  const auto* R = FindRange(FBFRanges, FBFIndex, Code);
+  const auto* R = Lookup({FBFRanges, FBFIndex, FBFSizedIndex, FBFSizes}, Code, CodeSize);
   return R ? BFValue(*R, Code, Result) : -1;
 }
 
@@ -109,21 +133,32 @@ void TLorvanePDFLibraryCMap::AddCodespaceRange(std::uint32_t StartCode, std::uin
   FCodespaceRanges.push_back(R);
 }
 
+namespace {
+
+std::uint8_t StoredCodeSize(int CodeSize) { return static_cast<std::uint8_t>(CodeSize >= 1 && CodeSize <= 4 ? CodeSize : 0); }
+
+}  // namespace
+
 void TLorvanePDFLibraryCMap::AddBFRange(std::uint32_t StartCode, std::uint32_t EndCode,
-                                        std::span<const std::uint16_t> S) {
+                                        std::span<const std::uint16_t> S, int CodeSize) {
   if (S.empty()) return;
   TLorvanePDFLibraryCMapRange R;
   R.StartCode = StartCode;
   R.EndCode = EndCode;
+  R.CodeSize = StoredCodeSize(CodeSize);
+  FBFSizes |= static_cast<std::uint8_t>(1u << R.CodeSize);
   R.ValueCount = static_cast<std::uint8_t>(std::min<std::size_t>(S.size(), R.Value.size()));
   std::copy_n(S.begin(), R.ValueCount, R.Value.begin());
   FBFRanges.push_back(R);
 }
 
-void TLorvanePDFLibraryCMap::AddCIDRange(std::uint32_t StartCode, std::uint32_t EndCode, std::uint16_t CID) {
+void TLorvanePDFLibraryCMap::AddCIDRange(std::uint32_t StartCode, std::uint32_t EndCode, std::uint16_t CID,
+                                         int CodeSize) {
   TLorvanePDFLibraryCMapRange R;
   R.StartCode = StartCode;
   R.EndCode = EndCode;
+  R.CodeSize = StoredCodeSize(CodeSize);
+  FCIDSizes |= static_cast<std::uint8_t>(1u << R.CodeSize);
   R.Value[0] = CID;
   R.ValueCount = 1;
   FCIDRanges.push_back(R);

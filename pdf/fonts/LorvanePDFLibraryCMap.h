@@ -16,11 +16,20 @@ enum TPDFLorvanePDFLibraryCMapType { cmapToCode = 0, cmapToUnicode = 1, cmapGIDT
 // Up to four UTF-16 units (bf ranges) or a CID in the first unit (CID ranges).
 using TCMapUnits = std::array<std::uint16_t, 4>;
 
+// A code of a string shown with a composite font: its value and its length in bytes.
+struct TCMapCode {
+  std::uint16_t Value = 0;
+  std::uint8_t Size = 2;
+
+  bool operator==(const TCMapCode&) const = default;
+};
+
 struct TLorvanePDFLibraryCMapRange {
   std::uint32_t StartCode = 0;
   std::uint32_t EndCode = 0;
   TCMapUnits Value{};          // the destination of StartCode; unused units are 0
   std::uint8_t ValueCount = 0; // how many units of Value the destination has (1..4)
+  std::uint8_t CodeSize = 0;   // bytes of the codes it maps (1..4); 0: written in decimal, any length
 };
 
 struct TLorvanePDFLibraryCMapSection {
@@ -47,14 +56,18 @@ class TLorvanePDFLibraryCMap {
   int BFCount() const noexcept { return static_cast<int>(FBFRanges.size()); }
 
   // Writes the destination of Code into Result and returns its unit count, or -1 when
-  // the code is unmapped. CIDs above 0xFFFF do not exist and count as unmapped.
-  int GetValue(std::uint32_t Code, TCMapUnits& Result) const;
+  // the code is unmapped. CIDs above 0xFFFF do not exist and count as unmapped. Where the
+  // mappings have codes of several lengths, a code is matched by its value and its length
+  // in bytes (CodeSize): <20> and <0020> are different codes. CodeSize 0, or a length the
+  // CMap maps no code of, matches by value alone.
+  int GetValue(std::uint32_t Code, TCMapUnits& Result, int CodeSize = 0) const;
 
   // Range building. CodeSize is the code length in bytes; ranges with EndCode < StartCode
   // are kept but never match. A destination of more than four units keeps the first four.
   void AddCodespaceRange(std::uint32_t StartCode, std::uint32_t EndCode, int CodeSize);
-  void AddBFRange(std::uint32_t StartCode, std::uint32_t EndCode, std::span<const std::uint16_t> S);
-  void AddCIDRange(std::uint32_t StartCode, std::uint32_t EndCode, std::uint16_t CID);
+  void AddBFRange(std::uint32_t StartCode, std::uint32_t EndCode, std::span<const std::uint16_t> S,
+                  int CodeSize = 0);
+  void AddCIDRange(std::uint32_t StartCode, std::uint32_t EndCode, std::uint16_t CID, int CodeSize = 0);
   void SetIdentityMapping() noexcept { FIdentityMapping = true; }
 
   // Indexes the CID and bf ranges for binary search: the code space is cut into segments,
@@ -76,19 +89,32 @@ class TLorvanePDFLibraryCMap {
   int GetMappingToWord(int InputSize, std::uint32_t Code) const;
 
  private:
+  // Index keys are the code, or with BySize the code size above the code's 32 bits.
   struct TSegment {
-    std::uint32_t Start, End, Range;  // codes Start..End are answered by range Range
+    std::uint64_t Start, End;  // keys Start..End are answered by range Range
+    std::uint32_t Range;
   };
   struct TRangeIndex {
     std::vector<TSegment> Segments;  // ascending, disjoint
     std::size_t BuiltFor = static_cast<std::size_t>(-1);  // range count when built
+    bool BySize = false;
+  };
+  // The ranges of one kind with their indexes and the code sizes they hold (bit n: size n).
+  struct TRangeSet {
+    const std::vector<TLorvanePDFLibraryCMapRange>& Ranges;
+    const TRangeIndex& ByValue;
+    const TRangeIndex& BySize;
+    std::uint8_t Sizes;
   };
 
-  const TLorvanePDFLibraryCMapRange* FindRange(const std::vector<TLorvanePDFLibraryCMapRange>& Ranges,
-                                               const TRangeIndex& Index, std::uint32_t Code) const;
-  static TRangeIndex MakeIndex(const std::vector<TLorvanePDFLibraryCMapRange>& Ranges);
+  static const TLorvanePDFLibraryCMapRange* FindRange(const std::vector<TLorvanePDFLibraryCMapRange>& Ranges,
+                                                      const TRangeIndex& Index, std::uint32_t Code, int CodeSize);
+  static const TLorvanePDFLibraryCMapRange* Lookup(const TRangeSet& Set, std::uint32_t Code, int CodeSize);
+  static TRangeIndex MakeIndex(const std::vector<TLorvanePDFLibraryCMapRange>& Ranges, bool BySize);
+  static bool MixedSizes(std::uint8_t Sizes);
 
-  TRangeIndex FCIDIndex, FBFIndex;
+  TRangeIndex FCIDIndex, FBFIndex, FCIDSizedIndex, FBFSizedIndex;
+  std::uint8_t FCIDSizes = 0, FBFSizes = 0;
 
   const TLorvanePDFLibraryCMapSection* FindSection(int InputSize, std::uint32_t Code) const;
 };

@@ -117,6 +117,9 @@ std::optional<std::uint32_t> DecimalNumber(std::string_view Token) {
 struct TCode {
   std::uint32_t Value = 0;
   std::size_t Digits = 0;
+
+  // Bytes of the code; 0 for a decimal one, whose length is not written.
+  int Size() const { return static_cast<int>((Digits + 1) / 2); }
 };
 
 std::optional<TCode> ParseCode(std::string_view Token) {
@@ -264,11 +267,11 @@ class TCMapReader {
     if (Block == blBFChar || Block == blBFRange) {
       const auto Destination = ParseDestination(Target);
       if (Destination.Count == 0) return;
-      FCMap.AddBFRange(Low->Value, High, Destination.Span());
+      FCMap.AddBFRange(Low->Value, High, Destination.Span(), Low->Size());
     } else {
       const auto CID = ParseCode(Target);
       if (!CID || CID->Value > 0xFFFF) return;
-      FCMap.AddCIDRange(Low->Value, High, static_cast<std::uint16_t>(CID->Value));
+      FCMap.AddCIDRange(Low->Value, High, static_cast<std::uint16_t>(CID->Value), Low->Size());
     }
     NoteLowCode(*Low);
   }
@@ -290,7 +293,8 @@ class TCMapReader {
       if (!Valid || Code > High->Value) continue;
       const auto Destination = ParseDestination(*Token);
       if (Destination.Count > 0) {
-        FCMap.AddBFRange(static_cast<std::uint32_t>(Code), static_cast<std::uint32_t>(Code), Destination.Span());
+        FCMap.AddBFRange(static_cast<std::uint32_t>(Code), static_cast<std::uint32_t>(Code), Destination.Span(),
+                         Low->Size());
         Any = true;
       }
       ++Code;

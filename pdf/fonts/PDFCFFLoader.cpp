@@ -166,8 +166,7 @@ bool TPDFType1Decoder::LoadCFF(std::string_view Source) {
   };
   const TDict Top = ParseDict(Tops[0]);
   FIsCIDFont = Top.count(opROS) > 0 || FForceCIDFont;
-  const double M0 = Get(Top, opFontMatrix, 0, 0.001);
-  FFontMatrixScaling = M0 == 0 ? 1.0 : M0 * 1000;
+  if (const auto M = Top.find(opFontMatrix); M != Top.end()) SetFontMatrix(M->second);
   for (std::size_t I = 0; I < 4; ++I) FFontBBox[I] = Get(Top, opFontBBox, I);
 
   std::vector<std::string_view> CharStrings;
@@ -247,6 +246,7 @@ bool TPDFType1Decoder::LoadCFF(std::string_view Source) {
       const double Outer = Top.count(opFontMatrix) ? Get(Top, opFontMatrix) : 1.0;
       const double M = Get(First, opFontMatrix) * Outer;
       if (M != 0 && std::isfinite(M)) FFontMatrixScaling = M * 1000;
+      FFontMatrix.reset();
     }
     for (std::string_view FD : FDs) {
       TPrivate P = ReadPrivate(Data, ParseDict(FD));

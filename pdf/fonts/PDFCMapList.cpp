@@ -58,40 +58,41 @@ const TLorvanePDFLibraryCMap* TPDFCMapList::CMap(int CMapId) const noexcept {
   return CMapList[static_cast<std::size_t>(CMapId)].get();
 }
 
-int TPDFCMapList::ResourceCMapGetValue(int CMapId, std::uint32_t Code) const {
+int TPDFCMapList::ResourceCMapGetValue(int CMapId, std::uint32_t Code, int CodeSize) const {
   const TLorvanePDFLibraryCMap* C = CMap(CMapId);
   for (int Depth = 0; C && Depth <= limits::kMaxCMapUseDepth; ++Depth) {
     TCMapUnits Units{};
-    if (C->GetValue(Code, Units) > 0) return Units[0];
+    if (C->GetValue(Code, Units, CodeSize) > 0) return Units[0];
     C = CMap(C->FUseCMap);
   }
   return -1;
 }
 
 int TPDFCMapList::ResourceCMapCodeSplit(int GIDToCIDMap, std::string_view Text,
-                                        std::vector<std::uint16_t>& CodeList) const {
+                                        std::vector<TCMapCode>& CodeList) const {
   const TLorvanePDFLibraryCMap* C = CMap(GIDToCIDMap);
   if (!C || Text.empty()) return 0;
   if (!C->FSingleByteCMap) return SplitTwoByteCodes(Text, CodeList);
   const std::size_t Before = CodeList.size();
   for (std::size_t I = 0; I < Text.size();) {
     const auto Byte = static_cast<unsigned char>(Text[I]);
-    if (I + 1 == Text.size() || ResourceCMapGetValue(GIDToCIDMap, Byte) >= 0) {
-      CodeList.push_back(Byte);
+    if (I + 1 == Text.size() || ResourceCMapGetValue(GIDToCIDMap, Byte, 1) >= 0) {
+      CodeList.push_back({Byte, 1});
       ++I;
     } else {
-      CodeList.push_back(static_cast<std::uint16_t>((Byte << 8) | static_cast<unsigned char>(Text[I + 1])));
+      CodeList.push_back({static_cast<std::uint16_t>((Byte << 8) | static_cast<unsigned char>(Text[I + 1])), 2});
       I += 2;
     }
   }
   return static_cast<int>(CodeList.size() - Before);
 }
 
-int SplitTwoByteCodes(std::string_view Text, std::vector<std::uint16_t>& CodeList) {
+int SplitTwoByteCodes(std::string_view Text, std::vector<TCMapCode>& CodeList) {
   const std::size_t Count = Text.size() / 2;
   for (std::size_t I = 0; I < Count; ++I)
-    CodeList.push_back(static_cast<std::uint16_t>((static_cast<unsigned char>(Text[2 * I]) << 8) |
-                                                  static_cast<unsigned char>(Text[2 * I + 1])));
+    CodeList.push_back({static_cast<std::uint16_t>((static_cast<unsigned char>(Text[2 * I]) << 8) |
+                                                   static_cast<unsigned char>(Text[2 * I + 1])),
+                        2});
   return static_cast<int>(Count);
 }
 

@@ -27,15 +27,16 @@ class TPDFCMapList {
   int ResourcesAddCMapFromStream(std::string_view Encoding, std::string_view Stream);
 
   // The CID (or first Unicode unit) of Code, asking the usecmap parents when the CMap
-  // itself does not map it; -1 when unmapped or CMapId is not registered.
-  int ResourceCMapGetValue(int CMapId, std::uint32_t Code) const;
+  // itself does not map it; -1 when unmapped or CMapId is not registered. CodeSize is the
+  // code's length in bytes, 0 when not known (see TLorvanePDFLibraryCMap::GetValue).
+  int ResourceCMapGetValue(int CMapId, std::uint32_t Code, int CodeSize = 0) const;
 
   // Cuts the bytes of a string shown with a composite font into codes (appended to
   // CodeList) and returns how many were appended. With an unregistered GIDToCIDMap or an
   // empty Text it yields none. A single-byte CMap takes a one-byte code where the CMap (or
-  // a parent) maps it, else the two-byte code; any other CMap gives big-endian two-byte
-  // codes, dropping an odd trailing byte.
-  int ResourceCMapCodeSplit(int GIDToCIDMap, std::string_view Text, std::vector<std::uint16_t>& CodeList) const;
+  // a parent) maps that one-byte code, else the two-byte code; any other CMap gives
+  // big-endian two-byte codes, dropping an odd trailing byte.
+  int ResourceCMapCodeSplit(int GIDToCIDMap, std::string_view Text, std::vector<TCMapCode>& CodeList) const;
 
   int CMapCount() const noexcept { return static_cast<int>(CMapList.size()); }
   // Borrowed; nullptr for an id that is not registered.
@@ -52,6 +53,6 @@ class TPDFCMapList {
 
 // Big-endian two-byte codes of Text (an odd trailing byte is dropped), appended to
 // CodeList; returns how many. The split for a composite font without a CIDSystemInfo.
-int SplitTwoByteCodes(std::string_view Text, std::vector<std::uint16_t>& CodeList);
+int SplitTwoByteCodes(std::string_view Text, std::vector<TCMapCode>& CodeList);
 
 }  // namespace rastelle

@@ -613,7 +613,7 @@ TPDFFontCollectionData* TPDFFontCollection::GetFontDataFromDict(TPDFDictionary* 
   return FFoundFontData;
 }
 
-int TPDFFontCollection::GetCodeList(std::string_view Text, std::vector<std::uint16_t>& CodeList) const {
+int TPDFFontCollection::GetCodeList(std::string_view Text, std::vector<TCMapCode>& CodeList) const {
   const TPDFFontCollectionData* R = FFoundFontData;
   if (!R || R->CIDSystemInfo.empty()) return SplitTwoByteCodes(Text, CodeList);
   if (R->GIDToCIDMap < 0 || Text.empty()) return 0;
@@ -640,23 +640,27 @@ std::u16string TPDFFontCollection::GetWideMap(std::uint32_t CharCode) const {
   return Text.empty() ? std::u16string(1, static_cast<char16_t>(CharCode)) : Text;
 }
 
-TPDFShownGlyph TPDFFontCollection::CompositeGlyph(const TPDFFontCollectionData& R, std::uint32_t Code) const {
+TPDFShownGlyph TPDFFontCollection::CompositeGlyph(const TPDFFontCollectionData& R, std::uint32_t Code,
+                                                  int CodeSize) const {
   std::int64_t Key = Code;
   bool FromToUnicode = false;
   if (R.ToUnicodeMap && !R.Embedded) {
     TCMapUnits Units{};
     if (R.ToUnicodeMap->FIdentityMapping) {
       FromToUnicode = true;
-    } else if (R.ToUnicodeMap->GetValue(Code, Units) > 0) {
+    } else if (R.ToUnicodeMap->GetValue(Code, Units, CodeSize) > 0) {
       Key = Units[0];
       FromToUnicode = true;
     }
   }
-  const bool SingleByteSpace = Code == 32 && R.SingleByteCMap;
+  // Every code goes through the encoding CMap, an embedded one too, and the one-byte code
+  // 32 like any other (value and length pick its mapping); only when nothing maps it does
+  // it stay a space of its own.
+  const bool SingleByteSpace = Code == 32 && R.SingleByteCMap && CodeSize <= 1;
   bool Mapped = false;
   std::int64_t CMapCID = -1;
-  if (!FromToUnicode && !(R.HasOwnCIDToGIDMap && R.EncodingBuiltIn) && !SingleByteSpace) {
-    if (const int CID = CMapList.ResourceCMapGetValue(R.GIDToCIDMap, static_cast<std::uint32_t>(Key)); CID >= 0) {
+  if (!FromToUnicode) {
+    if (const int CID = CMapList.ResourceCMapGetValue(R.GIDToCIDMap, Code, CodeSize); CID >= 0) {
       Key = CID;
       Mapped = true;
     }
@@ -680,7 +684,7 @@ TPDFShownGlyph TPDFFontCollection::CompositeGlyph(const TPDFFontCollectionData& 
   G.Key = DecimalKey("GID:", N);
   std::optional<int> W = R.CIDWidths.Find(Key);
   if (!W && (R.SubType == "CIDFontType0" || R.SubType == "CIDFontType2")) {
-    CMapCID = CMapList.ResourceCMapGetValue(R.GIDToCIDMap, Code);
+    CMapCID = CMapList.ResourceCMapGetValue(R.GIDToCIDMap, Code, CodeSize);
     if (CMapCID >= 0) W = R.CIDWidths.Find(CMapCID);
   }
   G.Width = W.value_or(R.CIDWidths.Default);
@@ -694,10 +698,10 @@ TPDFShownGlyph TPDFFontCollection::CompositeGlyph(const TPDFFontCollectionData& 
   return G;
 }
 
-TPDFShownGlyph TPDFFontCollection::GlyphOf(std::uint32_t Code) const {
+TPDFShownGlyph TPDFFontCollection::GlyphOf(std::uint32_t Code, int CodeSize) const {
   const TPDFFontCollectionData* R = FFoundFontData;
   if (!R) return {Code, {}, 0, false, 0};
-  if (R->IsComposite) return CompositeGlyph(*R, Code);
+  if (R->IsComposite) return CompositeGlyph(*R, Code, CodeSize);
   if (Code > 255) return {Code, {}, 0, false, 0};
   return {Code, R->Encoding[Code], R->Widths[Code], Code == 32, 0};
 }
@@ -709,9 +713,9 @@ void TPDFFontCollection::GetGlyphs(std::string_view Text, std::vector<TPDFShownG
     for (const char Byte : Text) Out.push_back(GlyphOf(static_cast<unsigned char>(Byte)));
     return;
   }
-  std::vector<std::uint16_t> Codes;
+  std::vector<TCMapCode> Codes;
   GetCodeList(Text, Codes);
-  for (const std::uint16_t Code : Codes) Out.push_back(CompositeGlyph(*R, Code));
+  for (const TCMapCode Code : Codes) Out.push_back(CompositeGlyph(*R, Code.Value, Code.Size));
 }
 
 }  // namespace rastelle

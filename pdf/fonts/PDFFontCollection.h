@@ -152,12 +152,13 @@ class TPDFFontCollection {
   std::size_t Count() const noexcept { return FFontData.size(); }
 
   // Codes of a composite font's string (selected record); returns how many were appended.
-  int GetCodeList(std::string_view Text, std::vector<std::uint16_t>& CodeList) const;
+  int GetCodeList(std::string_view Text, std::vector<TCMapCode>& CodeList) const;
   // Unicode text of one code of the selected font.
   std::u16string GetWideMap(std::uint32_t CharCode) const;
 
-  // Glyph key and width of one code of the selected font.
-  TPDFShownGlyph GlyphOf(std::uint32_t Code) const;
+  // Glyph key and width of one code of the selected font. A composite font's code is
+  // told apart by its length in bytes as well (CodeSize; 0 when not known).
+  TPDFShownGlyph GlyphOf(std::uint32_t Code, int CodeSize = 0) const;
   // Every code of a string operand of the selected font, in order (appended to Out):
   // bytes for simple fonts, codes from GetCodeList for composite fonts.
   void GetGlyphs(std::string_view Text, std::vector<TPDFShownGlyph>& Out) const;
@@ -170,8 +171,10 @@ class TPDFFontCollection {
   int ResourcesAddCMapFromStream(std::string_view Encoding, std::string_view Stream) {
     return CMapList.ResourcesAddCMapFromStream(Encoding, Stream);
   }
-  int ResourceCMapGetValue(int CMapId, std::uint32_t Code) const { return CMapList.ResourceCMapGetValue(CMapId, Code); }
-  int ResourceCMapCodeSplit(int GIDToCIDMap, std::string_view Text, std::vector<std::uint16_t>& CodeList) const {
+  int ResourceCMapGetValue(int CMapId, std::uint32_t Code, int CodeSize = 0) const {
+    return CMapList.ResourceCMapGetValue(CMapId, Code, CodeSize);
+  }
+  int ResourceCMapCodeSplit(int GIDToCIDMap, std::string_view Text, std::vector<TCMapCode>& CodeList) const {
     return CMapList.ResourceCMapCodeSplit(GIDToCIDMap, Text, CodeList);
   }
   int CMapCount() const noexcept { return CMapList.CMapCount(); }
@@ -184,7 +187,7 @@ class TPDFFontCollection {
   std::string ReadStream(TPDFObject* RefOrStream) const;
   TPDFFontCollectionData& Append(std::unique_ptr<TPDFFontCollectionData> Data);
   void IndexObjNum(std::int32_t ObjNum, std::size_t Index);
-  TPDFShownGlyph CompositeGlyph(const TPDFFontCollectionData& R, std::uint32_t Code) const;
+  TPDFShownGlyph CompositeGlyph(const TPDFFontCollectionData& R, std::uint32_t Code, int CodeSize) const;
 
   std::vector<std::int32_t> FMapObjNum;  // ascending
   std::vector<std::size_t> FMapIndex;    // index into FFontData for each FMapObjNum

@@ -1,5 +1,6 @@
 #include "pdf/fonts/PDFProgramRasterizers.h"
 
+#include <array>
 #include <cstdio>
 #include <map>
 
@@ -41,16 +42,17 @@ class TTextGlyphNameMap : public TPDFGlyphNameMap {
   std::map<std::string, int, std::less<>> FDingbats;
 };
 
-TPDFGlyphOutline Scaled(const TPDFGlyphOutline& In, double S) {
+// M maps font units to the 1000-unit glyph space: the program's FontMatrix × 1000.
+TPDFGlyphOutline Transformed(const TPDFGlyphOutline& In, const std::array<double, 6>& M) {
+  auto X = [&](const TPDFOutlinePoint& P) { return P.X * M[0] + P.Y * M[2] + M[4]; };
+  auto Y = [&](const TPDFOutlinePoint& P) { return P.X * M[1] + P.Y * M[3] + M[5]; };
   TPDFGlyphOutline Out;
   Out.Reserve(In.Count());
   for (const TPDFOutlineCommand& C : In.Commands()) {
     switch (C.Op) {
-      case ooMoveTo: Out.MoveTo(C.P[0].X * S, C.P[0].Y * S); break;
-      case ooLineTo: Out.LineTo(C.P[0].X * S, C.P[0].Y * S); break;
-      case ooCurveTo:
-        Out.CurveTo(C.P[0].X * S, C.P[0].Y * S, C.P[1].X * S, C.P[1].Y * S, C.P[2].X * S, C.P[2].Y * S);
-        break;
+      case ooMoveTo: Out.MoveTo(X(C.P[0]), Y(C.P[0])); break;
+      case ooLineTo: Out.LineTo(X(C.P[0]), Y(C.P[0])); break;
+      case ooCurveTo: Out.CurveTo(X(C.P[0]), Y(C.P[0]), X(C.P[1]), Y(C.P[1]), X(C.P[2]), Y(C.P[2])); break;
       case ooClosePath: Out.ClosePath(); break;
     }
   }
@@ -143,8 +145,8 @@ std::optional<double> TPDFType1ProgramRasterizer::GlyphWidth(std::string_view Na
 }
 
 const TPDFGlyphOutline* TPDFType1ProgramRasterizer::GetGlyphOutline(const std::string& Key) {
-  const double S = FDecoder.FontMatrixScaling();
-  if (S == 1.0) {
+  const std::array<double, 6> M = FDecoder.GlyphMatrix();
+  if (M == std::array<double, 6>{1, 0, 0, 1, 0, 0}) {
     const std::string ProgKey = ProgramKey(Key);
     if (ProgKey.empty()) return nullptr;
     const TPDFGlyphOutline& O = FDecoder.GetGlyphOutline(ProgKey);
@@ -154,7 +156,7 @@ const TPDFGlyphOutline* TPDFType1ProgramRasterizer::GetGlyphOutline(const std::s
   if (It == FScaled.end()) {
     const std::string ProgKey = ProgramKey(Key);
     TPDFGlyphOutline O;
-    if (!ProgKey.empty()) O = Scaled(FDecoder.GetGlyphOutline(ProgKey), S);
+    if (!ProgKey.empty()) O = Transformed(FDecoder.GetGlyphOutline(ProgKey), M);
     It = FScaled.emplace(Key, std::move(O)).first;
   }
   return It->second.Empty() ? nullptr : &It->second;

@@ -36,10 +36,11 @@ class TPDFTrueTypeProgramRasterizer : public TPDFFontRasterizer {
 };
 
 // Type 1 (PFB/PFA or the portions of an embedded FontFile), bare CFF (Type1C,
-// CIDFontType0C) and OpenType fonts with a "CFF " table. Outlines are scaled from font
-// units by FontMatrixScaling. An OpenType font also keeps its sfnt tables, so that keys
-// the CFF program cannot name (codes of a symbolic font, Unicode values) still find
-// glyphs through its cmap.
+// CIDFontType0C) and OpenType fonts with a "CFF " table. Outlines go from font units to
+// glyph space through the program's whole FontMatrix (times 1000), so slanted and
+// extended variants keep their shape. An OpenType font also keeps its sfnt tables, so
+// that keys the CFF program cannot name (codes of a symbolic font, Unicode values) still
+// find glyphs through its cmap.
 class TPDFType1ProgramRasterizer : public TPDFFontRasterizer {
  public:
   bool LoadType1(std::string_view Data, std::int64_t Length1, std::int64_t Length2, std::int64_t Length3);

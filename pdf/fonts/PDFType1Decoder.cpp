@@ -194,6 +194,26 @@ bool TPDFType1Decoder::LoadPFBFromPDFStream(std::string_view Data, const TPDFTyp
   return DecodeEncryptedPortion();
 }
 
+void TPDFType1Decoder::SetFontMatrix(std::span<const double> V) {
+  FFontMatrix.reset();
+  if (V.empty()) return;
+  FFontMatrixScaling = V[0] == 0 ? 1.0 : V[0] * 1000;
+  if (V.size() != 6 || V[0] == 0) return;
+  std::array<double, 6> M{};
+  for (std::size_t I = 0; I < 6; ++I) {
+    M[I] = V[I] * 1000;
+    if (!std::isfinite(M[I])) return;
+  }
+  // A uniform scale is what FontMatrixScaling already says.
+  if (M[1] == 0 && M[2] == 0 && M[3] == M[0] && M[4] == 0 && M[5] == 0) return;
+  FFontMatrix = M;
+}
+
+std::array<double, 6> TPDFType1Decoder::GlyphMatrix() const {
+  if (FFontMatrix) return *FFontMatrix;
+  return {FFontMatrixScaling, 0, 0, FFontMatrixScaling, 0, 0};
+}
+
 bool TPDFType1Decoder::DecodeFontDict() {
   TPSTokenizer T(FClearTextPortion);
   for (TPSToken K = T.Next(); K.Kind != tkEnd; K = T.Next()) {
@@ -205,7 +225,7 @@ bool TPDFType1Decoder::DecodeFontDict() {
       if (A.Kind != tkOpenArray && A.Kind != tkOpenProc) continue;
       for (A = T.Next(); A.Kind == tkNumber && V.size() < 6; A = T.Next()) V.push_back(A.Number);
       if (K.Text == "FontBBox" && V.size() >= 4) std::copy_n(V.begin(), 4, FFontBBox.begin());
-      if (K.Text == "FontMatrix" && !V.empty()) FFontMatrixScaling = V[0] == 0 ? 1.0 : V[0] * 1000;
+      if (K.Text == "FontMatrix" && !V.empty()) SetFontMatrix(V);
     } else if (K.Text == "Encoding") {
       TPSToken A = T.Next();
       if (A.Kind == tkExec && A.Text == "StandardEncoding") continue;

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +69,9 @@ class TPDFType1Decoder {
 
   // FontMatrix[0] × 1000, 1.0 when zero: outlines are multiplied by this for drawing.
   double FontMatrixScaling() const { return FFontMatrixScaling; }
+  // The whole FontMatrix × 1000 (a b c d e f), for programs that slant, stretch or move
+  // their glyphs; {S 0 0 S 0 0} with S = FontMatrixScaling when the program sets no more.
+  std::array<double, 6> GlyphMatrix() const;
   const std::array<double, 4>& FontBBox() const { return FFontBBox; }
   bool IsCIDFont() const { return FIsCIDFont; }
   int CharStringType() const { return FCharStringType; }
@@ -99,6 +104,8 @@ class TPDFType1Decoder {
   struct TType1Run;
   struct TType2Run;
   void Reset();
+  // FontMatrix values as the program writes them (six, or fewer in a damaged program).
+  void SetFontMatrix(std::span<const double> V);
   bool SplitPlainProgram(std::string_view Data);
   void ParsePrivate(std::string_view Text);
   void AddCharString(std::string Name, std::string_view Value);
@@ -129,6 +136,7 @@ class TPDFType1Decoder {
   std::array<std::string, 256> FEncoding;
   std::array<double, 4> FFontBBox{};
   double FFontMatrixScaling = 1.0;
+  std::optional<std::array<double, 6>> FFontMatrix;  // × 1000, when the program gives all six
   bool FIsCIDFont = false;
   bool FForceCIDFont = false;
   int FLenIV = 4;

@@ -10,6 +10,21 @@
 
 namespace rastelle {
 
+namespace {
+
+// The code handed to the interpreter. A composite font's multi-byte code carries its
+// length above its 16-bit value, so that <20> and <0020> stay different codes; a one-byte
+// code keeps its plain value (word spacing looks for the one-byte code 32).
+std::uint32_t CodeHandle(TCMapCode C) { return C.Size == 1 ? C.Value : C.Value | std::uint32_t{C.Size} << 16; }
+
+// A plain value above one byte has no length written (0: not known).
+TCMapCode CodeOfHandle(std::uint32_t Handle) {
+  const auto Size = static_cast<std::uint8_t>(Handle >> 16 ? Handle >> 16 : Handle <= 0xFF ? 1 : 0);
+  return {static_cast<std::uint16_t>(Handle & 0xFFFF), Size};
+}
+
+}  // namespace
+
 TPDFCollectionTextFont::TPDFCollectionTextFont(TPDFFontCollection& Collection, TPDFFontCollectionData& Record)
     : FCollection(Collection), FRecord(Record), FType3(Record.SubType == "Type3") {}
 
@@ -17,24 +32,28 @@ TPDFCollectionTextFont::TGlyph& TPDFCollectionTextFont::Glyph(std::uint32_t Code
   auto It = FGlyphs.find(Code);
   if (It != FGlyphs.end()) return It->second;
   FCollection.SelectFontData(&FRecord);
-  TPDFShownGlyph G = FCollection.GlyphOf(Code);
+  TPDFShownGlyph G;
+  if (FRecord.IsComposite) {
+    const TCMapCode C = CodeOfHandle(Code);
+    G = FCollection.GlyphOf(C.Value, C.Size);
+  } else {
+    G = FCollection.GlyphOf(Code);
+  }
   TGlyph Entry;
   Entry.Key = std::move(G.Key);
   Entry.Width = std::isfinite(G.Width) ? G.Width : 0;
   Entry.VerticalAdvance = std::isfinite(G.VerticalAdvance) ? G.VerticalAdvance : 0;
-  Entry.IsSpace = G.IsSpace;
   return FGlyphs.emplace(Code, std::move(Entry)).first->second;
 }
 
 std::vector<TPDFCharCode> TPDFCollectionTextFont::SplitCodes(std::string_view Bytes) const {
   if (!FRecord.IsComposite) return TPDFTextFont::SplitCodes(Bytes);
   FCollection.SelectFontData(&FRecord);
-  std::vector<std::uint16_t> Codes;
+  std::vector<TCMapCode> Codes;
   FCollection.GetCodeList(Bytes, Codes);
   std::vector<TPDFCharCode> Out;
   Out.reserve(Codes.size());
-  // Word spacing belongs to the one-byte code 32 only.
-  for (const std::uint16_t Code : Codes) Out.push_back({Code, static_cast<std::uint8_t>(Glyph(Code).IsSpace ? 1 : 2)});
+  for (const TCMapCode Code : Codes) Out.push_back({CodeHandle(Code), Code.Size});
   return Out;
 }
 

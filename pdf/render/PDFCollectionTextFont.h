@@ -39,7 +39,7 @@ class TPDFCollectionTextFont : public TPDFTextFont {
   std::string StandIn() const override;
 
   const TPDFFontCollectionData& Record() const noexcept { return FRecord; }
-  // The glyph key of a code (empty: nothing to draw).
+  // The glyph key of a code (empty: nothing to draw). Codes are those SplitCodes gives.
   const std::string& GlyphKey(std::uint32_t Code) const { return Glyph(Code).Key; }
 
  private:
@@ -47,7 +47,6 @@ class TPDFCollectionTextFont : public TPDFTextFont {
     std::string Key;
     double Width = 0;          // horizontal advance, glyph units
     double VerticalAdvance = 0;
-    bool IsSpace = false;
     bool OutlineLooked = false;
     const TPDFGlyphOutline* Outline = nullptr;
   };

@@ -14,9 +14,9 @@ std::unique_ptr<TLorvanePDFLibraryCMap> Parse(std::string_view Text) {
 }
 
 // -1 or the units of Code, as a vector for readable expectations.
-std::vector<int> Lookup(const TLorvanePDFLibraryCMap& C, std::uint32_t Code) {
+std::vector<int> Lookup(const TLorvanePDFLibraryCMap& C, std::uint32_t Code, int CodeSize = 0) {
   TCMapUnits Units{};
-  const int N = C.GetValue(Code, Units);
+  const int N = C.GetValue(Code, Units, CodeSize);
   if (N < 0) return {-1};
   return std::vector<int>(Units.begin(), Units.begin() + N);
 }
@@ -143,6 +143,45 @@ TEST(CMapParser, CountsKindsOfRanges) {
   EXPECT_EQ(C->CIDCount(), 1);
 }
 
+struct TLengthCase {
+  const char* Name;
+  const char* Text;
+  std::uint32_t Code;
+  int CodeSize;
+  int Expected;  // CID, or -1
+};
+
+void PrintTo(const TLengthCase& C, std::ostream* Out) { *Out << C.Name; }
+
+class CMapCodeLength : public ::testing::TestWithParam<TLengthCase> {};
+
+TEST_P(CMapCodeLength, MatchesValueAndLength) {
+  const auto& P = GetParam();
+  EXPECT_EQ(Lookup(*Parse(P.Text), P.Code, P.CodeSize), std::vector<int>{P.Expected}) << P.Text;
+}
+
+// A one-byte space beside two-byte codes of the same value, as font subsetters write.
+constexpr const char* kSpaceBesideTwoBytes =
+    "/CMapType 1 def 2 begincodespacerange <20> <20> <0000> <19FF> endcodespacerange "
+    "2 begincidchar <0020> 32 <20> 229 endcidchar 1 begincidrange <0041> <005A> 65 endcidrange";
+
+const TLengthCase kLengthCases[] = {
+    {"OneByteCode", kSpaceBesideTwoBytes, 0x20, 1, 229},
+    {"TwoByteCodeOfTheSameValue", kSpaceBesideTwoBytes, 0x20, 2, 32},
+    {"UnknownLengthTakesTheFirstAdded", kSpaceBesideTwoBytes, 0x20, 0, 32},
+    {"OneByteCodeNotMapped", kSpaceBesideTwoBytes, 0x41, 1, -1},
+    {"TwoByteRange", kSpaceBesideTwoBytes, 0x41, 2, 65},
+    {"LengthWithoutMappingsMatchesByValue", kSpaceBesideTwoBytes, 0x41, 3, 65},
+    {"OneLengthOnlyMatchesByValue", "/CMapType 1 def 1 begincidrange <0000> <00FF> 0 endcidrange", 0x41, 1, 0x41},
+    {"DecimalCodeMatchesAnyLength",
+     "/CMapType 1 def 2 begincidchar <20> 1 <0021> 2 endcidchar 1 begincidchar 34 7 endcidchar", 34, 2, 7},
+    {"BFRangesToo",
+     "2 beginbfrange <20> <20> <0041> <0020> <0020> <0042> endbfrange", 0x20, 2, 0x42},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CMapCodeLength, ::testing::ValuesIn(kLengthCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST(CMapParser, JunkNeverCrashes) {
   using namespace std::string_view_literals;
   const std::string_view Junk[] = {"<", ">", "<<", "[", "]", "(", "(((", "\\", "beginbfrange", "beginbfrange <00> <FF> [",
@@ -184,11 +223,14 @@ TEST(CMap, IndexedLookupMatchesScanning) {
     for (int I = 0, N = 1 + static_cast<int>(Next(60)); I < N; ++I) {
       const std::uint32_t Lo = Next(300), Hi = Lo + Next(80) - 10;  // a few reversed ranges too
       const std::uint16_t Unit = static_cast<std::uint16_t>(Next(5000));
-      Scanned.AddBFRange(Lo, Hi, std::span(&Unit, 1));
-      Indexed.AddBFRange(Lo, Hi, std::span(&Unit, 1));
+      const int Size = static_cast<int>(Next(3));  // 0 (decimal), one or two bytes
+      Scanned.AddBFRange(Lo, Hi, std::span(&Unit, 1), Size);
+      Indexed.AddBFRange(Lo, Hi, std::span(&Unit, 1), Size);
     }
     Indexed.BuildLookupIndex();
-    for (std::uint32_t Code = 0; Code < 400; ++Code) ASSERT_EQ(Lookup(Indexed, Code), Lookup(Scanned, Code)) << Code;
+    for (std::uint32_t Code = 0; Code < 400; ++Code)
+      for (int Size = 0; Size <= 2; ++Size)
+        ASSERT_EQ(Lookup(Indexed, Code, Size), Lookup(Scanned, Code, Size)) << Code << " size " << Size;
   }
 }
 

@@ -9,10 +9,13 @@
 #include "pdf/fonts/PDFFontResources.h"
 
 namespace rastelle {
+
+void PrintTo(const TCMapCode& C, std::ostream* Out) { *Out << std::hex << C.Value << "/" << int(C.Size); }
+
 namespace {
 
-std::vector<std::uint16_t> Split(TPDFCMapList& L, int Id, std::string_view Bytes) {
-  std::vector<std::uint16_t> Codes;
+std::vector<TCMapCode> Split(TPDFCMapList& L, int Id, std::string_view Bytes) {
+  std::vector<TCMapCode> Codes;
   const int Count = L.ResourceCMapCodeSplit(Id, Bytes, Codes);
   EXPECT_EQ(Count, static_cast<int>(Codes.size()));
   return Codes;
@@ -22,7 +25,8 @@ std::vector<std::uint16_t> Split(TPDFCMapList& L, int Id, std::string_view Bytes
 constexpr std::string_view kMixed = R"(/CMapName /Mixed-H def /CMapType 1 def
 2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange
 1 begincidrange <20> <7E> 1 endcidrange
-1 begincidrange <8140> <817E> 633 endcidrange endcmap)";
+1 begincidrange <8140> <817E> 633 endcidrange
+1 begincidchar <0020> 9 endcidchar endcmap)";
 
 TEST(CMapList, AllPredefinedCMapsLoadAndParse) {
   TPDFCMapList L;
@@ -111,7 +115,7 @@ struct TSplitCase {
   const char* Name;
   const char* CMap;  // a predefined name, or "" for kMixed
   std::string Bytes;
-  std::vector<std::uint16_t> Codes;
+  std::vector<TCMapCode> Codes;
 };
 
 void PrintTo(const TSplitCase& C, std::ostream* Out) { *Out << C.Name; }
@@ -127,13 +131,14 @@ TEST_P(CodeSplit, CutsTheStringIntoCodes) {
 }
 
 const TSplitCase kSplitCases[] = {
-    {"IdentityDropsOddByte", "Identity-H", std::string("\x00\x41\x00", 3), {0x0041}},
-    {"IdentityTwoByteCodes", "Identity-H", "\x12\x34\xAB\xCD", {0x1234, 0xABCD}},
-    {"SingleByteFirst", "", "\x41\x81\x40\x42", {0x41, 0x8140, 0x42}},
-    {"UnmappedByteTakesTwo", "", "\x81\x45\x20", {0x8145, 0x20}},
-    {"LastByteTakenAlone", "", "\x41\x81", {0x41, 0x81}},
-    {"PredefinedSingleByte", "90ms-RKSJ-H", "A\x82\xA0", {0x41, 0x82A0}},
-    {"ParentDecidesForVertical", "90ms-RKSJ-V", "A\x81\x41", {0x41, 0x8141}},
+    {"IdentityDropsOddByte", "Identity-H", std::string("\x00\x41\x00", 3), {{0x0041, 2}}},
+    {"IdentityTwoByteCodes", "Identity-H", "\x12\x34\xAB\xCD", {{0x1234, 2}, {0xABCD, 2}}},
+    {"SingleByteFirst", "", "\x41\x81\x40\x42", {{0x41, 1}, {0x8140, 2}, {0x42, 1}}},
+    {"UnmappedByteTakesTwo", "", "\x81\x45\x20", {{0x8145, 2}, {0x20, 1}}},
+    {"LastByteTakenAlone", "", "\x41\x81", {{0x41, 1}, {0x81, 1}}},
+    {"PredefinedSingleByte", "90ms-RKSJ-H", "A\x82\xA0", {{0x41, 1}, {0x82A0, 2}}},
+    {"ParentDecidesForVertical", "90ms-RKSJ-V", "A\x81\x41", {{0x41, 1}, {0x8141, 2}}},
+    {"OneByteCodeBesideTwoByteCodeOfItsValue", "", std::string("\x20\x00\x20", 3), {{0x20, 1}, {0x0020, 2}}},
     {"EmptyText", "Identity-H", "", {}},
 };
 
@@ -142,16 +147,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeSplit, ::testing::ValuesIn(kSplitCases),
 
 TEST(CMapList, SplitWithoutACMapYieldsNoCodes) {
   TPDFCMapList L;
-  std::vector<std::uint16_t> Codes;
+  std::vector<TCMapCode> Codes;
   EXPECT_EQ(L.ResourceCMapCodeSplit(-1, "\x00\x41", Codes), 0);
   EXPECT_EQ(L.ResourceCMapCodeSplit(3, "\x00\x41", Codes), 0);
   EXPECT_TRUE(Codes.empty());
 }
 
 TEST(CMapList, TwoByteSplitAppends) {
-  std::vector<std::uint16_t> Codes{7};
+  std::vector<TCMapCode> Codes{{7, 2}};
   EXPECT_EQ(SplitTwoByteCodes(std::string("\x01\x02\x03", 3), Codes), 1);
-  EXPECT_EQ(Codes, (std::vector<std::uint16_t>{7, 0x0102}));
+  EXPECT_EQ(Codes, (std::vector<TCMapCode>{{7, 2}, {0x0102, 2}}));
 }
 
 }  // namespace

@@ -370,24 +370,64 @@ TEST(CompositeFont, CIDToGIDMapStreamChoosesTheGlyph) {
 }
 
 TEST(CompositeFont, SingleByteCMapSplitsMixedCodes) {
+  // Codes are told apart by value and length: the one-byte <20> and the two-byte <0020>
+  // map to different CIDs.
   const std::string CMap =
       "/CMapName /Mixed def 1 begincodespacerange <00> <7F> endcodespacerange "
-      "1 begincidrange <20> <7E> 1 endcidrange 1 begincidrange <8140> <817F> 200 endcidrange";
-  TFontTestDoc D({Type0("5 0 R"), CIDFont("/W [1 [111] 3 [333] 200 [222]]"), StreamBody(CMap, "/CMapName /Mixed")});
+      "1 begincidrange <20> <7E> 1 endcidrange 1 begincidrange <8140> <817F> 200 endcidrange "
+      "1 begincidchar <0020> 300 endcidchar";
+  TFontTestDoc D({Type0("5 0 R"), CIDFont("/W [1 [111] 3 [333] 200 [222] 300 [444]]"),
+                  StreamBody(CMap, "/CMapName /Mixed")});
   const auto* R = D.Font();
   EXPECT_TRUE(R->EncodingBuiltIn);
   EXPECT_TRUE(R->SingleByteCMap);
   EXPECT_EQ(R->CIDEncoding, "Mixed");
-  const auto G = D.Show("\x20\x81\x40\x22");
-  ASSERT_EQ(G.size(), 3u);
+  const auto G = D.Show(std::string("\x20\x81\x40\x22\x00\x20", 6));
+  ASSERT_EQ(G.size(), 4u);
   EXPECT_EQ(G[0].Code, 0x20u);
   EXPECT_TRUE(G[0].IsSpace);
-  EXPECT_EQ(G[0].Key, "GID:32");  // code 32 of a single-byte CMap stays a space
+  EXPECT_EQ(G[0].Key, "GID:1");
+  EXPECT_EQ(G[0].Width, 111);
   EXPECT_EQ(G[1].Code, 0x8140u);
   EXPECT_EQ(G[1].Key, "GID:200");
   EXPECT_EQ(G[1].Width, 222);
   EXPECT_EQ(G[2].Key, "GID:3");
   EXPECT_EQ(G[2].Width, 333);
+  EXPECT_EQ(G[3].Code, 0x20u);
+  EXPECT_FALSE(G[3].IsSpace);
+  EXPECT_EQ(G[3].Key, "GID:300");
+  EXPECT_EQ(G[3].Width, 444);
+}
+
+TEST(CompositeFont, EmbeddedCMapMapsCodesBeforeTheCIDToGIDMap) {
+  // Subsetters renumber: code <20> is CID 2 and code <0041> CID 1, and the font's own
+  // CIDToGIDMap then picks the glyphs of those CIDs.
+  const std::string CMap =
+      "/CMapName /Subset def 2 begincodespacerange <20> <20> <0000> <00FF> endcodespacerange "
+      "2 begincidchar <20> 2 <0041> 1 endcidchar";
+  const std::string Map("\x00\x00\x00\x07\x00\x05", 6);  // CID 1 -> GID 7, CID 2 -> GID 5
+  TFontTestDoc D({Type0("5 0 R"), CIDFont("/CIDToGIDMap 6 0 R /W [1 [700 200]]"),
+                  StreamBody(CMap, "/CMapName /Subset"), StreamBody(Map)});
+  ASSERT_NE(D.Font(), nullptr);
+  const auto G = D.Show(std::string("\x20\x00\x41", 3));
+  ASSERT_EQ(G.size(), 2u);
+  EXPECT_EQ(G[0].Key, "GID:5");
+  EXPECT_EQ(G[0].Width, 200);
+  EXPECT_TRUE(G[0].IsSpace);
+  EXPECT_EQ(G[1].Key, "GID:7");
+  EXPECT_EQ(G[1].Width, 700);
+}
+
+TEST(CompositeFont, UnmappedOneByteSpaceStaysASpace) {
+  const std::string CMap =
+      "/CMapName /Mixed def 1 begincidrange <41> <5A> 1 endcidrange 1 begincidrange <8140> <817F> 200 endcidrange";
+  TFontTestDoc D({Type0("5 0 R"), CIDFont(""), StreamBody(CMap, "/CMapName /Mixed")});
+  ASSERT_NE(D.Font(), nullptr);
+  const auto G = D.Show("\x41\x20");  // a last byte is a one-byte code
+  ASSERT_EQ(G.size(), 2u);
+  EXPECT_EQ(G[0].Key, "GID:1");
+  EXPECT_TRUE(G[1].IsSpace);
+  EXPECT_EQ(G[1].Key, "GID:32");
 }
 
 TEST(CompositeFont, UnknownEncodingCMapDrawsNothing) {

@@ -13,6 +13,7 @@ namespace rastelle {
 namespace {
 
 using fonttest::Fixture;
+using fonttest::Segments;
 
 struct TProgramCase {
   const char* Name;
@@ -108,6 +109,52 @@ TEST(FontProgramLoader, Type1FontMatrixScalesOutlinesAndWidthsToThousandUnits) {
   EXPECT_DOUBLE_EQ(B.YMax, 1400);
   EXPECT_EQ(R->GlyphWidth("A"), 1200);
   EXPECT_EQ(R->GetGlyphOutline("A"), R->GetGlyphOutline("A"));
+}
+
+TEST(FontProgramLoader, Type1FontMatrixSlantsStretchesAndMovesOutlines) {
+  // Slanted and extended variants of a font share its charstrings and differ only in
+  // FontMatrix; every outline point goes through the whole matrix.
+  struct TCase {
+    const char* Matrix;
+    double A, B, C, D, E, F;  // the matrix × 1000
+  };
+  const TCase Cases[] = {
+      {"0.001 0 0.000167 0.001 0 0", 1, 0, 0.167, 1, 0, 0},  // slanted
+      {"0.00085 0 0 0.001 0 0", 0.85, 0, 0, 1, 0, 0},        // extended
+      {"0.001 0 0 0.001 0.05 -0.02", 1, 0, 0, 1, 50, -20},   // moved
+      {"0.001 0.002 0.003 -0.004 0 0", 1, 2, 3, -4, 0, 0},
+  };
+  const std::vector<std::string> Seg = Segments(Fixture("aliases.pfb"));
+  ASSERT_EQ(Seg.size(), 3u);
+  auto Load = [&](const std::string& Matrix) {
+    std::string Clear = Seg[0];
+    const std::size_t At = Clear.find("0.001 0 0 0.001 0 0");
+    EXPECT_NE(At, std::string::npos);
+    if (At != std::string::npos) Clear.replace(At, 19, Matrix);
+    TPDFFontProgram P;
+    P.Kind = fpType1;
+    P.Data = Clear + Seg[1] + Seg[2];
+    return LoadFontProgram(P);
+  };
+  auto Plain = Load("0.001 0 0 0.001 0 0");
+  ASSERT_NE(Plain, nullptr);
+  const TPDFGlyphOutline* Upright = Plain->GetGlyphOutline("A");
+  ASSERT_NE(Upright, nullptr);
+  for (const TCase& C : Cases) {
+    auto R = Load(C.Matrix);
+    ASSERT_NE(R, nullptr) << C.Matrix;
+    EXPECT_DOUBLE_EQ(R->FontMatrixScaling(), C.A) << C.Matrix;
+    const TPDFGlyphOutline* O = R->GetGlyphOutline("A");
+    ASSERT_NE(O, nullptr) << C.Matrix;
+    ASSERT_EQ(O->Count(), Upright->Count()) << C.Matrix;
+    for (std::size_t I = 0; I < O->Count(); ++I) {
+      const TPDFOutlineCommand& Got = O->Commands()[I];
+      const TPDFOutlinePoint& P = Upright->Commands()[I].P[0];
+      if (Got.Op == ooClosePath) continue;
+      EXPECT_NEAR(Got.P[0].X, C.A * P.X + C.C * P.Y + C.E, 1e-9) << C.Matrix << " point " << I;
+      EXPECT_NEAR(Got.P[0].Y, C.B * P.X + C.D * P.Y + C.F, 1e-9) << C.Matrix << " point " << I;
+    }
+  }
 }
 
 TEST(FontProgramLoader, InstalledFontAnswersWidthsAndEncoding) {

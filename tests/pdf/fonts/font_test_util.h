@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pdf/fonts/PDFGlyphOutline.h"
 #include "platform/Files.h"
@@ -114,6 +115,18 @@ inline TPDFOutlineBounds CurveBounds(const TPDFGlyphOutline& O) {
     }
   }
   return B;
+}
+
+// The three portions of a PFB, by segment.
+inline std::vector<std::string> Segments(const std::string& Pfb) {
+  std::vector<std::string> Out;
+  for (std::size_t Pos = 0; Pos + 6 <= Pfb.size() && Pfb[Pos + 1] != 3;) {
+    const std::uint32_t Len = std::uint8_t(Pfb[Pos + 2]) | std::uint8_t(Pfb[Pos + 3]) << 8 |
+                              std::uint8_t(Pfb[Pos + 4]) << 16 | std::uint32_t(std::uint8_t(Pfb[Pos + 5])) << 24;
+    Out.push_back(Pfb.substr(Pos + 6, Len));
+    Pos += 6 + Len;
+  }
+  return Out;
 }
 
 }  // namespace rastelle::fonttest

@@ -13,6 +13,7 @@ namespace {
 using fonttest::Assemble;
 using fonttest::Fixture;
 using fonttest::OpLetters;
+using fonttest::Segments;
 
 // aliases.pfb: a PFB whose Private dictionary names its procedures "-|", "|-" and "|";
 // Subrs 0-3 are the flex and hint-replacement subroutines, Subr 4 draws a line.
@@ -20,18 +21,6 @@ TPDFType1Decoder LoadAliases() {
   TPDFType1Decoder D;
   EXPECT_TRUE(D.LoadPFBFromString(Fixture("aliases.pfb")));
   return D;
-}
-
-// The three portions of a PFB, by segment.
-std::vector<std::string> Segments(const std::string& Pfb) {
-  std::vector<std::string> Out;
-  for (std::size_t Pos = 0; Pos + 6 <= Pfb.size() && Pfb[Pos + 1] != 3;) {
-    const std::uint32_t Len = std::uint8_t(Pfb[Pos + 2]) | std::uint8_t(Pfb[Pos + 3]) << 8 |
-                              std::uint8_t(Pfb[Pos + 4]) << 16 | std::uint32_t(std::uint8_t(Pfb[Pos + 5])) << 24;
-    Out.push_back(Pfb.substr(Pos + 6, Len));
-    Pos += 6 + Len;
-  }
-  return Out;
 }
 
 TEST(Type1Decoder, AliasedPrivateDictionaryReadsSubrsAndCharStrings) {
