@@ -82,6 +82,15 @@ cairo_surface_t* CreateClearSurface(int Width, int Height) {
   return S;
 }
 
+cairo_surface_t* CreateWhiteSurface(int Width, int Height) {
+  cairo_surface_t* S = NewSurface(CAIRO_FORMAT_RGB24, Width, Height);
+  if (!S) return nullptr;
+  std::memset(cairo_image_surface_get_data(S), 0xFF,
+              static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(Height));
+  cairo_surface_mark_dirty(S);
+  return S;
+}
+
 void CopySurfaceToBitmap(cairo_surface_t* Surface, TPDFBitmap& Bitmap) noexcept {
   if (!Surface || cairo_image_surface_get_width(Surface) != Bitmap.Width() ||
       cairo_image_surface_get_height(Surface) != Bitmap.Height())

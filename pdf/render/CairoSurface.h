@@ -14,6 +14,8 @@ cairo_surface_t* CreateSurfaceFromBitmap(const TPDFBitmap& Bitmap);
 
 // A new transparent ARGB32 surface, or nullptr when cairo cannot make a surface that large.
 cairo_surface_t* CreateClearSurface(int Width, int Height);
+// A new white RGB24 surface, or nullptr as above.
+cairo_surface_t* CreateWhiteSurface(int Width, int Height);
 
 // Copies an RGB24 surface of the bitmap's size into the bitmap (24-bit BGR rows).
 void CopySurfaceToBitmap(cairo_surface_t* Surface, TPDFBitmap& Bitmap) noexcept;

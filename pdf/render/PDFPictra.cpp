@@ -155,20 +155,22 @@ void TPDFPictra::ReleaseSurface() noexcept {
   FBitmap = nullptr;
 }
 
-void TPDFPictra::AttachSurface(TPDFBitmap* Bitmap, int Width, int Height) {
+void TPDFPictra::AttachSurface(TPDFBitmap* Bitmap, int Width, int Height, TBlankPageStart Start) {
   Flush();
   ReleaseSurface();
   FBitmap = Bitmap;
-  FSurface = Bitmap ? CreateSurfaceFromBitmap(*Bitmap) : CreateClearSurface(Width, Height);
+  FSurface = Bitmap                      ? CreateSurfaceFromBitmap(*Bitmap)
+             : Start == bpWhitePaper ? CreateWhiteSurface(Width, Height)
+                                     : CreateClearSurface(Width, Height);
   if (!FSurface) return;  // empty or too large: the canvas draws nothing
   FGraphics = cairo_create(FSurface);
   ApplyClipChain();
   ApplyOperator();
 }
 
-void TPDFPictra::UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width, int Height) {
+void TPDFPictra::UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width, int Height, TBlankPageStart Start) {
   FModel = Model;
-  AttachSurface(Bitmap, Width, Height);
+  AttachSurface(Bitmap, Width, Height, Start);
   SetGDIPlusTextMode();
 }
 
@@ -179,9 +181,10 @@ void TPDFPictra::UseGDIPlusModel(TPDFBitmap& Bitmap, const TGDIPlusSettings& Set
   UseModel(AntiAliasingUsable() ? pmGDIPlus : pmGDI, &Bitmap);
 }
 
-void TPDFPictra::BeginBlankPage(int Width, int Height, const TGDIPlusSettings& Settings, double PageHeight) {
+void TPDFPictra::BeginBlankPage(int Width, int Height, const TGDIPlusSettings& Settings, double PageHeight,
+                                TBlankPageStart Start) {
   if (Settings.UseGDIPlus) FSettings = Settings;
-  UseModel(Settings.UseGDIPlus && AntiAliasingUsable() ? pmGDIPlus : pmGDI, nullptr, Width, Height);
+  UseModel(Settings.UseGDIPlus && AntiAliasingUsable() ? pmGDIPlus : pmGDI, nullptr, Width, Height, Start);
   SetPathCombineMode(Settings.PathCombineMode);
   SetPageHeight(PageHeight);
 }

@@ -64,11 +64,14 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void SetGDIPlusImageMode();
   // Copies the drawing into the bitmap (24-bit BGR). Cheap enough to call once per page.
   void Flush();
-  // A picture of the canvas's own, never copied into a bitmap: transparent, Width x Height
-  // pixels, drawn as BeginPage would draw on a bitmap. TakeSurface hands it out.
-  void BeginBlankPage(int Width, int Height, const TGDIPlusSettings& Settings, double PageHeight);
+  // A picture of the canvas's own, never copied into a bitmap: Width x Height pixels of
+  // white paper, or transparent (a pattern cell, whose unpainted parts let the backdrop
+  // show), drawn as BeginPage would draw on a bitmap. TakeSurface hands it out.
+  enum TBlankPageStart { bpWhitePaper, bpTransparent };
+  void BeginBlankPage(int Width, int Height, const TGDIPlusSettings& Settings, double PageHeight,
+                      TBlankPageStart Start);
   // The surface drawn on (the caller releases it; nullptr when there is none): RGB24 for
-  // a bitmap, premultiplied ARGB32 for a blank page. The canvas draws nothing after,
+  // a bitmap or white paper, premultiplied ARGB32 for a transparent page. The canvas draws nothing after,
   // until the next page.
   _cairo_surface* TakeSurface() noexcept;
 
@@ -235,8 +238,9 @@ class TPDFPictra : public TPDFGenericCanvas, public TPDFDevice {
   void ApplyFill(const TPDFFillStyle& Style);
   void ApplyStroke(const TPDFStrokeStyle& Style);
   // Draws on the bitmap's picture, or on a transparent surface of its own when Bitmap is null.
-  void AttachSurface(TPDFBitmap* Bitmap, int Width = 0, int Height = 0);
-  void UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width = 0, int Height = 0);
+  void AttachSurface(TPDFBitmap* Bitmap, int Width = 0, int Height = 0, TBlankPageStart Start = bpWhitePaper);
+  void UseModel(TPDFPictraModel Model, TPDFBitmap* Bitmap, int Width = 0, int Height = 0,
+                TBlankPageStart Start = bpWhitePaper);
   void ReleaseSurface() noexcept;
   void ApplyModes(int Smoothing, int Interpolation, int PixelOffset);
   // Where device pixel edges lie in the context's coordinates: 0 or a half.

@@ -258,7 +258,7 @@ struct TSurfaceRelease {
 void TPDFRenderer::DrawBandForWriter(double PageHeight, TBandWriter& Writer) {
   auto canvas = std::make_unique<TPDFPictra>();
   TPDFPictra& picture = *canvas;
-  picture.BeginBlankPage(FMaxX, FMaxY, FSettings.Drawing, PageHeight);
+  picture.BeginBlankPage(FMaxX, FMaxY, FSettings.Drawing, PageHeight, TPDFPictra::bpWhitePaper);
   FOwnDevice = std::move(canvas);
   FDevice = FOwnDevice.get();
   StartMatrix = CanvasMat;

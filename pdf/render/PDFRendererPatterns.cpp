@@ -114,7 +114,7 @@ TCellPicture TPDFRenderer::RenderCell(TPDFStream& Source, double PageLeft, doubl
                        TPDFXForm{static_cast<double>(w) / PageWidth, 0, 0, -static_cast<double>(h) / PageHeight, 0,
                                  static_cast<double>(h)});
   auto canvas = std::make_unique<TPDFPictra>();
-  canvas->BeginBlankPage(FMaxX, FMaxY, FSettings.Drawing, PageHeight);
+  canvas->BeginBlankPage(FMaxX, FMaxY, FSettings.Drawing, PageHeight, TPDFPictra::bpTransparent);
   TPDFPictra& picture = *canvas;
   FOwnDevice = std::move(canvas);
   FDevice = FOwnDevice.get();
