@@ -56,6 +56,15 @@ bool HasAlpha(const TPDFCanvasImage& Image) {
   return Image.Format == ipfBGRA32 || Image.Format == ipfARGB32 || Image.ColorKey.has_value();
 }
 
+cairo_surface_t* FilledSurface(cairo_format_t Format, int Width, int Height, std::uint8_t Byte) {
+  cairo_surface_t* S = NewSurface(Format, Width, Height);
+  if (!S) return nullptr;
+  std::memset(cairo_image_surface_get_data(S), Byte,
+              static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(Height));
+  cairo_surface_mark_dirty(S);
+  return S;
+}
+
 }  // namespace
 
 cairo_surface_t* CreateSurfaceFromBitmap(const TPDFBitmap& Bitmap) {
@@ -73,23 +82,9 @@ cairo_surface_t* CreateSurfaceFromBitmap(const TPDFBitmap& Bitmap) {
   return S;
 }
 
-cairo_surface_t* CreateClearSurface(int Width, int Height) {
-  cairo_surface_t* S = NewSurface(CAIRO_FORMAT_ARGB32, Width, Height);
-  if (!S) return nullptr;
-  std::memset(cairo_image_surface_get_data(S), 0,
-              static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(Height));
-  cairo_surface_mark_dirty(S);
-  return S;
-}
+cairo_surface_t* CreateClearSurface(int Width, int Height) { return FilledSurface(CAIRO_FORMAT_ARGB32, Width, Height, 0); }
 
-cairo_surface_t* CreateWhiteSurface(int Width, int Height) {
-  cairo_surface_t* S = NewSurface(CAIRO_FORMAT_RGB24, Width, Height);
-  if (!S) return nullptr;
-  std::memset(cairo_image_surface_get_data(S), 0xFF,
-              static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(Height));
-  cairo_surface_mark_dirty(S);
-  return S;
-}
+cairo_surface_t* CreateWhiteSurface(int Width, int Height) { return FilledSurface(CAIRO_FORMAT_RGB24, Width, Height, 0xFF); }
 
 void CopySurfaceToBitmap(cairo_surface_t* Surface, TPDFBitmap& Bitmap) noexcept {
   if (!Surface || cairo_image_surface_get_width(Surface) != Bitmap.Width() ||
