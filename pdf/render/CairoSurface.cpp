@@ -16,16 +16,18 @@ bool SideFits(int W, int H) {
          std::uint64_t(W) * std::uint64_t(H) <= limits::kMaxBitmapPixels;
 }
 
-cairo_surface_t* NewSurface(cairo_format_t Format, int W, int H) {
+// WrittenWhole: the caller writes every pixel next, so large pages pay; otherwise only
+// the pages drawn on are ever touched.
+cairo_surface_t* NewSurface(cairo_format_t Format, int W, int H, bool WrittenWhole = true) {
   if (!SideFits(W, H)) return nullptr;
   cairo_surface_t* S = cairo_image_surface_create(Format, W, H);
   if (cairo_surface_status(S) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(S);
     return nullptr;
   }
-  // Every caller writes the whole surface next.
-  AdviseLargePages(cairo_image_surface_get_data(S),
-                   static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(H));
+  if (WrittenWhole)
+    AdviseLargePages(cairo_image_surface_get_data(S),
+                     static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(H));
   return S;
 }
 
@@ -56,15 +58,6 @@ bool HasAlpha(const TPDFCanvasImage& Image) {
   return Image.Format == ipfBGRA32 || Image.Format == ipfARGB32 || Image.ColorKey.has_value();
 }
 
-cairo_surface_t* FilledSurface(cairo_format_t Format, int Width, int Height, std::uint8_t Byte) {
-  cairo_surface_t* S = NewSurface(Format, Width, Height);
-  if (!S) return nullptr;
-  std::memset(cairo_image_surface_get_data(S), Byte,
-              static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(Height));
-  cairo_surface_mark_dirty(S);
-  return S;
-}
-
 }  // namespace
 
 cairo_surface_t* CreateSurfaceFromBitmap(const TPDFBitmap& Bitmap) {
@@ -82,9 +75,20 @@ cairo_surface_t* CreateSurfaceFromBitmap(const TPDFBitmap& Bitmap) {
   return S;
 }
 
-cairo_surface_t* CreateClearSurface(int Width, int Height) { return FilledSurface(CAIRO_FORMAT_ARGB32, Width, Height, 0); }
+cairo_surface_t* CreateClearSurface(int Width, int Height) {
+  // cairo starts every pixel of a new image surface at zero, which is transparent here: a
+  // cell drawn in one corner touches only the memory of that corner.
+  return NewSurface(CAIRO_FORMAT_ARGB32, Width, Height, false);
+}
 
-cairo_surface_t* CreateWhiteSurface(int Width, int Height) { return FilledSurface(CAIRO_FORMAT_RGB24, Width, Height, 0xFF); }
+cairo_surface_t* CreateWhiteSurface(int Width, int Height) {
+  cairo_surface_t* S = NewSurface(CAIRO_FORMAT_RGB24, Width, Height);
+  if (!S) return nullptr;
+  std::memset(cairo_image_surface_get_data(S), 0xFF,
+              static_cast<std::size_t>(cairo_image_surface_get_stride(S)) * static_cast<std::size_t>(Height));
+  cairo_surface_mark_dirty(S);
+  return S;
+}
 
 void CopySurfaceToBitmap(cairo_surface_t* Surface, TPDFBitmap& Bitmap) noexcept {
   if (!Surface || cairo_image_surface_get_width(Surface) != Bitmap.Width() ||
