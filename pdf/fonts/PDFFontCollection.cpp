@@ -166,8 +166,21 @@ bool TPDFFontCollection::TAnalysis::HasProgram() const {
 }
 
 void TPDFFontCollection::TAnalysis::ApplyBuiltInEncoding(bool Replace) {
-  if (!Replace || !R->Rasterizer) return;
-  if (auto Builtin = R->Rasterizer->BuiltInEncoding()) R->Encoding = std::move(*Builtin);
+  if (!R->Rasterizer) return;
+  auto Builtin = R->Rasterizer->BuiltInEncoding();
+  if (!Builtin) return;
+  if (Replace) {
+    R->Encoding = std::move(*Builtin);
+    return;
+  }
+  // A named base encoding may name glyphs the program does not have (a bullet the program
+  // calls otherwise); where the program's own encoding has a glyph for the code, that
+  // glyph is drawn rather than the missing-glyph box.
+  for (std::size_t Code = 0; Code < Builtin->size(); ++Code) {
+    const std::string& Own = (*Builtin)[Code];
+    if (Own.empty() || Own == ".notdef" || Own == R->Encoding[Code]) continue;
+    if (!R->Rasterizer->GlyphWidth(R->Encoding[Code]) && R->Rasterizer->GlyphWidth(Own)) R->Encoding[Code] = Own;
+  }
 }
 
 void TPDFFontCollection::TAnalysis::ReadCIDFont(TPDFDictionary* ParentDict) {

@@ -62,21 +62,26 @@ INSTANTIATE_TEST_SUITE_P(Encodings, SimpleFontNames, ::testing::ValuesIn(kNameCa
                          [](const auto& I) { return std::string(I.param.Name); });
 
 TEST(SimpleFont, EmbeddedEncodingYieldsToANamedBase) {
-  // The fixture's own encoding puts "flexglyph" at 66; WinAnsi says "B".
+  // The fixture's own encoding puts "flexglyph" at 66 and has no "B", which WinAnsi and
+  // Standard name there: a named base wins where the program has its glyph, and the
+  // program's own name stands where it has not. A symbolic font keeps its own encoding.
   struct TCase {
     const char* Encoding;
     const char* At66;
+    int Flags = 32;
   } const Cases[] = {
       {"", "flexglyph"},
       {"/Encoding << /Differences [67 /C] >>", "flexglyph"},
-      {"/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [67 /C] >>", "B"},
-      {"/Encoding << /BaseEncoding /StandardEncoding >>", "B"},
-      {"/Encoding /WinAnsiEncoding", "B"},
+      {"/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [66 /A] >>", "A"},
+      {"/Encoding << /BaseEncoding /StandardEncoding >>", "flexglyph"},
+      {"/Encoding /WinAnsiEncoding", "flexglyph"},
+      {"/Encoding /WinAnsiEncoding", "flexglyph", 4},
+      {"", "flexglyph", 4},
   };
   for (const TCase& C : Cases) {
     TFontTestDoc D({std::string("<< /Type /Font /Subtype /Type1 /BaseFont /Aliases /FirstChar 65 /LastChar 67 ") +
                                  "/Widths [500 500 500] /FontDescriptor 4 0 R " + C.Encoding + " >>",
-                             "<< /Type /FontDescriptor /FontName /Aliases /Flags 32 /FontFile 5 0 R >>",
+                             "<< /Type /FontDescriptor /FontName /Aliases /Flags " + std::to_string(C.Flags) + " /FontFile 5 0 R >>",
                              StreamBody(fonttest::Fixture("aliases.pfb"))});
     D.Fonts.FInstallFonts = true;
     D.Fonts.FOnLoadProgram = LoadFontProgram;
@@ -84,7 +89,7 @@ TEST(SimpleFont, EmbeddedEncodingYieldsToANamedBase) {
     const auto* R = D.Font();
     ASSERT_NE(R, nullptr);
     ASSERT_NE(R->Rasterizer, nullptr) << C.Encoding;
-    EXPECT_EQ(R->Encoding[66], C.At66) << C.Encoding;
+    EXPECT_EQ(R->Encoding[66], C.At66) << C.Encoding << " flags " << C.Flags;
   }
 }
 
