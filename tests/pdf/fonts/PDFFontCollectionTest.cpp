@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, SimpleFontNames, ::testing::ValuesIn(kNameCa
 TEST(SimpleFont, EmbeddedEncodingYieldsToANamedBase) {
   // The fixture's own encoding puts "flexglyph" at 66 and has no "B", which WinAnsi and
   // Standard name there: a named base wins where the program has its glyph, and the
-  // program's own name stands where it has not. A symbolic font keeps its own encoding.
+  // program's own name stands where it has not.
   struct TCase {
     const char* Encoding;
     const char* At66;
