@@ -233,6 +233,7 @@ bool TPDFRenderer::RenderInBands(TBandWriter& Writer) {
     FNestedContentBytes = 0;
     FCellPixelBudget.reset();
     if (FExternalDevice) {
+      // The last band's bitmap goes before this one is made: two never live at once.
       FBitmap = TPDFBitmap();
       FBitmap = TPDFBitmap(FMaxX, FMaxY);
       DrawOnBitmap(visible, rotation);
